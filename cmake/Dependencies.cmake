@@ -1,0 +1,34 @@
+# JUCE 8. On Debian 12, scripts/setup-deps.sh unpacks Debian 13's JUCE 8.0.6 source package
+# into the per-user cache; elsewhere a checkout can be named, or JUCE's repository is fetched.
+set(KELTO_JUCE_VERSION 8.0.6)
+
+set(_kelto_cache_dir "$ENV{KELTO_CACHE_DIR}")
+if(NOT _kelto_cache_dir)
+  set(_kelto_cache_dir "$ENV{HOME}/.cache/kelto-quon")
+endif()
+
+set(_kelto_default_juce "")
+if(EXISTS "${_kelto_cache_dir}/juce-${KELTO_JUCE_VERSION}/CMakeLists.txt")
+  set(_kelto_default_juce "${_kelto_cache_dir}/juce-${KELTO_JUCE_VERSION}")
+endif()
+set(KELTO_JUCE_DIR "${_kelto_default_juce}" CACHE PATH "A JUCE ${KELTO_JUCE_VERSION} source tree (empty: fetch JUCE's repository)")
+
+if(KELTO_JUCE_DIR)
+  if(NOT EXISTS "${KELTO_JUCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "KELTO_JUCE_DIR (${KELTO_JUCE_DIR}) holds no JUCE source tree; run scripts/setup-deps.sh")
+  endif()
+  add_subdirectory("${KELTO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+  # Debian's tree links the system libraries and has no bundled FLAC/Ogg sources.
+  set(KELTO_JUCE_IS_DEBIAN_TREE OFF)
+  if(EXISTS "${KELTO_JUCE_DIR}/debian/patches/series")
+    set(KELTO_JUCE_IS_DEBIAN_TREE ON)
+  endif()
+else()
+  include(FetchContent)
+  FetchContent_Declare(juce
+    GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
+    GIT_TAG ${KELTO_JUCE_VERSION}
+    GIT_SHALLOW TRUE)
+  FetchContent_MakeAvailable(juce)
+  set(KELTO_JUCE_IS_DEBIAN_TREE OFF)
+endif()

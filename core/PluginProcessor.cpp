@@ -1,0 +1,273 @@
+#include "core/PluginProcessor.h"
+
+#include "core/ParameterTable.h"
+#include "core/ThemeColours.h"
+#include "core/UserFolder.h"
+#include "core/engine/Envelope.h"
+#include "state/StateManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int LATENCY_SAMPLES = 64;
+constexpr int MAX_STATE_DEPTH = 8;
+constexpr juce::int64 MAX_SETTINGS_BYTES = 1 << 20;
+constexpr int MAX_SETTINGS_DEPTH = 8;
+constexpr juce::uint32 XML_BLOB_MAGIC = 0x21324356;
+} // namespace
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    stateManager = std::make_unique<StateManager>(*this);
+
+    smoothedIndices.reserve(NUM_PARAMETERS);
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+        if (PARAMETER_SPECS[i].isSmoothed)
+            smoothedIndices.push_back(static_cast<uint8_t>(i));
+
+    loadThemeSettings();
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    // The state manager goes first: it unregisters from parameters that the base class owns.
+    stateManager.reset();
+}
+
+const juce::String PluginProcessor::getName() const
+{
+    return "Kelto-Quon";
+}
+
+void PluginProcessor::prepareToPlay(double sampleRate, int)
+{
+    const auto rate = static_cast<float>(sampleRate);
+    // A host may hand over 0 or garbage; the engine then keeps the rate it already has.
+    if (std::isfinite(sampleRate) && sampleRate > 0.0 && std::isfinite(rate) && rate > 0.0f)
+    {
+        getEnvelopeTables(rate);
+        engine.prepare(rate);
+    }
+    setLatencySamples(LATENCY_SAMPLES);
+}
+
+void PluginProcessor::releaseResources() {}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    const int n = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < juce::jmin(getTotalNumOutputChannels(), numChannels);
+         ++channel)
+        buffer.clear(channel, 0, n);
+
+    readParameters();
+
+    // Without a channel there is nowhere to render; notes are still taken so none hangs.
+    const bool canRender = numChannels > 0 && n > 0;
+    int rendered = 0;
+    for (const auto metadata : midiMessages)
+    {
+        const int position = juce::jlimit(0, juce::jmax(n, 0), metadata.samplePosition);
+        if (canRender && position > rendered)
+        {
+            renderSamples(buffer, position - rendered, rendered);
+            rendered = position;
+        }
+
+        if (metadata.numBytes < 3)
+            continue;
+        const juce::uint8 status = metadata.data[0];
+        const int kind = status & 0xF0;
+        if (kind == 0x80 || kind == 0x90)
+            engine.handleNoteEvent(NoteEvent::fromMidiBytes(status, metadata.data[1], metadata.data[2]));
+    }
+
+    if (canRender && rendered < n)
+        renderSamples(buffer, n - rendered, rendered);
+
+    midiMessages.clear();
+}
+
+void PluginProcessor::readParameters()
+{
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+    {
+        const auto& spec = PARAMETER_SPECS[i];
+        const float raw = stateManager->getParameterValue(static_cast<ParameterIndex>(i));
+        // NaN fails the first comparison and becomes the range start.
+        float v = !(raw >= spec.range.start) ? spec.range.start : std::min(raw, spec.range.end);
+        if (spec.normalizeForEngine)
+            v = spec.range.convertTo0to1(v);
+
+        smoothedTarget[i] = v;
+        for (auto& voice : engine.voices)
+            voice.params.blockValues[i] = v;
+        engine.params.blockValues[i] = v;
+
+        if (i == ParamIndex::VOICE_COUNT)
+            engine.voiceCount = static_cast<uint8_t>(static_cast<int>(engine.params.blockValues[i]));
+    }
+}
+
+void PluginProcessor::renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample)
+{
+    float* left = buffer.getWritePointer(0, startSample);
+    float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, startSample) : left;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        for (const uint8_t i : smoothedIndices)
+        {
+            double c = smoothedCurrent[i];
+            const double t = static_cast<double>(smoothedTarget[i]);
+            if (std::abs(c - t) > 1e-4)
+            {
+                c = c + (t - c) * PARAMETER_SPECS[i].smoothingCoefficient;
+                if (std::abs(c - t) < 1e-4)
+                    c = t;
+                smoothedCurrent[i] = c;
+            }
+            const auto value = static_cast<float>(c);
+            for (auto& voice : engine.voices)
+                voice.params.smoothedValues[i] = value;
+            engine.params.smoothedValues[i] = value;
+        }
+
+        const StereoSample s = engine.renderSample();
+        left[k] = s.left;
+        right[k] = s.right;
+    }
+}
+
+double PluginProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool PluginProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool PluginProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool PluginProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool PluginProcessor::hasEditor() const
+{
+    return true;
+}
+
+int PluginProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int PluginProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void PluginProcessor::setCurrentProgram(int) {}
+
+const juce::String PluginProcessor::getProgramName(int)
+{
+    // Hosts and validators reject an unnamed program.
+    return "Default";
+}
+
+void PluginProcessor::changeProgramName(int, const juce::String&) {}
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const juce::ValueTree tree = stateManager->getState();
+    if (const auto xml = tree.createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> PluginProcessor::readStateBlob(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+
+    const auto* bytes = static_cast<const juce::uint8*>(data);
+    juce::uint32 magic = 0;
+    juce::uint32 length = 0;
+    std::memcpy(&magic, bytes, 4);
+    std::memcpy(&length, bytes + 4, 4);
+    magic = juce::ByteOrder::swapIfBigEndian(magic);
+    length = juce::ByteOrder::swapIfBigEndian(length);
+
+    // A stored length beyond the data means the blob was cut short: take nothing from it.
+    if (magic != XML_BLOB_MAGIC || length == 0 || length > static_cast<juce::uint32>(sizeInBytes - 8))
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(length));
+    return parseBoundedXml(text, MAX_STATE_DEPTH);
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    const auto xml = readStateBlob(data, sizeInBytes);
+    stateManager->loadState(xml.get(), false);
+}
+
+void PluginProcessor::loadThemeSettings()
+{
+    const juce::File file = getSettingsFile();
+
+    if (!file.existsAsFile())
+    {
+        // A folder of that name belongs to the user: leave it, and keep the current colours.
+        if (file.isDirectory())
+            return;
+        file.getParentDirectory().createDirectory();
+        juce::String defaults[6];
+        for (size_t i = 0; i < 6; ++i)
+            defaults[i] = TambColor::THEME_ENTRIES[i].defaultValue;
+        createSettingsDocument(defaults)->writeTo(file);
+        return;
+    }
+
+    const auto document = readBoundedXmlFile(file, MAX_SETTINGS_BYTES, MAX_SETTINGS_DEPTH);
+    if (document == nullptr)
+        return;
+
+    for (auto* child : document->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase("THEME"))
+        {
+            TambColor::applyThemeElement(*child);
+            break;
+        }
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

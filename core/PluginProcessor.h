@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/engine/EngineTypes.h"
+#include "core/engine/SynthEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class StateManager;
+
+class PluginProcessor : public juce::AudioProcessor
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    SynthEngine engine;
+    double smoothedCurrent[NUM_PARAMETERS] = {};
+    float smoothedTarget[NUM_PARAMETERS] = {};
+    std::vector<uint8_t> smoothedIndices;
+    std::atomic<bool> versionShown{false};
+    std::unique_ptr<StateManager> stateManager;
+
+    // Unwraps the host's state blob; a blob whose stored length does not fit the data, or
+    // whose text does not parse, gives nullptr.
+    static std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
+
+private:
+    void readParameters();
+    void renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample);
+    void loadThemeSettings();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};

@@ -1,0 +1,161 @@
+#include "core/engine/DistortionUnit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/engine/EngineTypes.h"
+
+std::atomic<uint64_t> distortionSeedCounter{0};
+
+namespace
+{
+// cosh stays finite in single precision up to about 89.4; capping its argument here keeps the factor finite
+// (and exactly 1 at drive 0) for very negative inputs, where the shaped result is already -1.
+constexpr float COSH_ARGUMENT_LIMIT = 88.0f;
+
+bool isFinite(float x) noexcept
+{
+    return std::isfinite(x);
+}
+} // namespace
+
+float LevelFollower::process(float x, float riseTime, float fallTime) noexcept
+{
+    const float riseArg = -0.5f / (sampleRate * riseTime);
+    if (riseArg != riseArgument)
+    {
+        riseArgument = riseArg;
+        riseCoefficient = std::exp(riseArg);
+    }
+    float fall = 0.0f;
+    if (fallTime > 0.0f)
+    {
+        const float fallArg = -0.5f / (sampleRate * fallTime);
+        if (fallArg != fallArgument)
+        {
+            fallArgument = fallArg;
+            fallCoefficient = std::exp(fallArg);
+        }
+        fall = fallCoefficient;
+    }
+    const float coefficient = state < x ? riseCoefficient : fall;
+    state = (state - x) * coefficient + x;
+    return state;
+}
+
+float shapeSample(float x, float drive) noexcept
+{
+    const float d = std::min(drive, 1.0f);
+    const float coshArgument = std::min(std::exp(-x), COSH_ARGUMENT_LIMIT);
+    const float factor = d * std::cosh(coshArgument) + (1.0f - d);
+    return std::tanh(factor * std::max(drive, 1.0f) * x);
+}
+
+DistortionUnit::DistortionUnit() noexcept
+{
+    const uint64_t n = distortionSeedCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    const double seed = static_cast<double>(n) * 1000000.0;
+    seedNoise(noiseState, static_cast<uint64_t>(seed));
+}
+
+void DistortionUnit::seedNoise(uint32_t (&state)[4], uint64_t seed) noexcept
+{
+    uint64_t a = seed;
+    for (uint32_t& word : state)
+    {
+        a += 0x9E3779B97F4A7C15ull;
+        uint64_t z = (a ^ (a >> 33)) * 0x62A9D9ED799705F5ull;
+        z = (z ^ (z >> 28)) * 0xCB24D0A5C88C35B3ull;
+        word = static_cast<uint32_t>(z >> 32);
+        a = word;
+    }
+}
+
+void DistortionUnit::prepare(float sampleRate) noexcept
+{
+    levelFollower.sampleRate = sampleRate;
+    floorFollower.sampleRate = sampleRate;
+    const float g = fastTan(1080.0f / sampleRate);
+    const float k = 0.5f;
+    highPass.a1 = 1.0f / ((g + k) * g + 1.0f);
+    highPass.a2 = highPass.a1 * g;
+    highPass.a3 = highPass.a2 * g;
+}
+
+float DistortionUnit::nextWhiteNoise() noexcept
+{
+    uint32_t* q = noiseState;
+    const uint32_t r = q[0] + q[3];
+    const uint32_t u = q[1] << 9;
+    q[2] ^= q[0];
+    q[3] ^= q[1];
+    q[1] ^= q[2];
+    q[0] ^= q[3];
+    q[2] ^= u;
+    q[3] = (q[3] << 11) | (q[3] >> 21);
+    return static_cast<float>(r >> 8) * 1.1920928955078125e-07f - 1.0f;
+}
+
+void DistortionUnit::resetState() noexcept
+{
+    for (DcBlocker& b : shaperBlockers)
+        b = DcBlocker{};
+    highPass.ic1eq = 0.0f;
+    highPass.ic2eq = 0.0f;
+    levelFollower.state = 0.0f;
+    for (float& p : pinkState)
+        p = 0.0f;
+    floorFollower.state = 0.0f;
+    floorBlocker = DcBlocker{};
+}
+
+float DistortionUnit::process(float x, float amount) noexcept
+{
+    const float drive = amount * 8.0f;
+
+    const float s1 = shaperBlockers[0].process(shapeSample(x, drive + 1.0f));
+
+    DistortionHighPass& hpf = highPass;
+    const float e = s1 - hpf.ic2eq;
+    const float bp = hpf.a1 * hpf.ic1eq + hpf.a2 * e;
+    const float lp = hpf.ic2eq + hpf.a2 * hpf.ic1eq + hpf.a3 * e;
+    hpf.ic1eq = 2.0f * bp - hpf.ic1eq;
+    hpf.ic2eq = 2.0f * lp - hpf.ic2eq;
+    const float hp = s1 - 0.5f * bp - lp;
+
+    const float s2 = shaperBlockers[1].process(shapeSample(hp + 0.25f * s1, drive));
+
+    const float level = levelFollower.process(std::fabs(s2), 0.25f, amount * amount * amount * 0.001f + 0.000001f);
+
+    // Paul Kellett's refined pink-noise filter.
+    const float w = nextWhiteNoise();
+    float* b = pinkState;
+    b[0] = 0.99886f * b[0] + w * 0.0555179f;
+    b[1] = 0.99332f * b[1] + w * 0.0750759f;
+    b[2] = 0.96900f * b[2] + w * 0.1538520f;
+    b[3] = 0.86650f * b[3] + w * 0.3104856f;
+    b[4] = 0.55000f * b[4] + w * 0.5329522f;
+    b[5] = -0.7616f * b[5] - w * 0.0168980f;
+    const float pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362f;
+    b[6] = w * 0.115926f;
+
+    const float s3 =
+        shaperBlockers[2].process(shapeSample(x + amount * 0.5f * s2 + pink * level * 0.3f * amount, drive));
+
+    const float floorLevel = floorFollower.process(s3, 0.01f, 0.000001f);
+    const float t = floorBlocker.process(floorLevel);
+
+    const float blend = 1.95f * amount / (0.050000012f + 1.9f * std::fabs(amount));
+    const float out = (blend * std::tanh(s3 + amount * t) + (1.0f - blend) * x) / (3.0f * amount + 1.0f);
+
+    // A non-finite value would stay in the filters for good; start over from silence instead.
+    if (!isFinite(out) || !isFinite(hpf.ic1eq) || !isFinite(hpf.ic2eq) || !isFinite(level) || !isFinite(floorLevel) ||
+        !isFinite(t) || !isFinite(s3) || !isFinite(pink) || !isFinite(shaperBlockers[0].lastOutput) ||
+        !isFinite(shaperBlockers[1].lastOutput) || !isFinite(shaperBlockers[0].lastInput) ||
+        !isFinite(shaperBlockers[1].lastInput) || !isFinite(shaperBlockers[2].lastInput))
+    {
+        resetState();
+        return 0.0f;
+    }
+    return out;
+}

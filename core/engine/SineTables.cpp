@@ -1,0 +1,28 @@
+#include "core/engine/SineTables.h"
+
+#include <cmath>
+
+namespace
+{
+// 2*pi/1024 in single precision; index, product and sine all stay in float.
+constexpr float TABLE_STEP = 0.0061359233f;
+
+std::array<float, 1024> makeSineTable()
+{
+    std::array<float, 1024> t{};
+    for (int i = 0; i < 1024; ++i)
+        t[static_cast<size_t>(i)] = std::sin(static_cast<float>(i) * TABLE_STEP);
+    return t;
+}
+
+std::array<int32_t, 1024> makeSineTableQ24()
+{
+    std::array<int32_t, 1024> t{};
+    for (int i = 0; i < 1024; ++i)
+        t[static_cast<size_t>(i)] = truncToInt32(std::sin(static_cast<float>(i) * TABLE_STEP) * TWO_POW_24);
+    return t;
+}
+} // namespace
+
+alignas(32) const std::array<float, 1024> SINE_TABLE = makeSineTable();
+alignas(32) const std::array<int32_t, 1024> SINE_TABLE_Q24 = makeSineTableQ24();

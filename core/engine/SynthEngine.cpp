@@ -1,0 +1,278 @@
+#include "core/engine/SynthEngine.h"
+
+#include <cmath>
+
+#include "core/engine/FloatToInt.h"
+#include "core/engine/VoiceRender.h"
+
+namespace
+{
+constexpr float PI = 3.14159265358979323846f;
+// The single-precision sum 0.005 + 0.0075, one step below 0.0125.
+constexpr float TAP2_SECONDS = 0.005f + 0.0075f;
+
+bool sameKey(const NoteEvent& a, const NoteEvent& b) noexcept
+{
+    return a.channel == b.channel && a.note == b.note;
+}
+} // namespace
+
+SynthEngine::SynthEngine() : delayLine(DELAY_LENGTH, 0.0f)
+{
+    // Ready to play before the host's first preparation.
+    prepare(44100.0f);
+}
+
+void SynthEngine::prepare(float rate)
+{
+    if (!std::isfinite(rate) || !(rate > 0.0f))
+        return;
+
+    for (Voice& v : voices)
+        v.prepare(rate);
+    sampleRate = rate;
+
+    const float g = fastTan(840.0f * PI / rate);
+    chorusFilterCoefficient = g / (g + 1.0f);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        chorusLfos[i].phaseScale = makePhaseScale(rate);
+        chorusLfos[i].phase = static_cast<uint32_t>(i + 1) << 30;
+    }
+
+    distortion[0].prepare(rate);
+    distortion[1].prepare(rate);
+}
+
+float SynthEngine::readDelay(float d) const noexcept
+{
+    const float pos = static_cast<float>(delayWriteIndex + 131071u) - (d + 1.0f);
+    const uint32_t i = toPhaseBits(truncToInt32(pos));
+    const float x = pos - static_cast<float>(i);
+
+    const float w0 = -(1.0f / 6.0f) * x * (1.0f - x) * (2.0f - x);
+    const float w1 = 0.5f * (x + 1.0f) * (1.0f - x) * (2.0f - x);
+    const float w2 = 0.5f * (x + 1.0f) * x * (2.0f - x);
+    const float w3 = -(1.0f / 6.0f) * (x + 1.0f) * x * (1.0f - x);
+
+    const float* line = delayLine.data();
+    return w0 * line[i & delayMask] + w1 * line[(i + 1) & delayMask] + w2 * line[(i + 2) & delayMask] +
+           w3 * line[(i + 3) & delayMask];
+}
+
+StereoSample SynthEngine::renderSample() noexcept
+{
+    // Each phase runs across all sounding voices before the next, so their independent chains overlap;
+    // every voice still computes exactly what its own renderSample would.
+    Voice* sounding[NUM_VOICES];
+    int count = 0;
+    for (Voice& v : voices)
+    {
+        if (v.active && v.carrierEnvelope.active)
+            sounding[count++] = &v;
+    }
+    for (int i = 0; i < count; ++i)
+        sounding[i]->beginSample();
+    for (int i = 0; i < count; ++i)
+        sounding[i]->renderOscillators();
+    Voice* filtered[NUM_VOICES];
+    int filteredCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (sounding[i]->filterOn())
+            filtered[filteredCount++] = sounding[i];
+    }
+    for (int i = 0; i < filteredCount; ++i)
+        filtered[i]->prepareFilter();
+    for (int stage = 0; stage < 2; ++stage)
+        for (int i = 0; i < filteredCount; ++i)
+            filtered[i]->runFilterStage(stage);
+
+    // Summed in voice index order; an active voice with a silent carrier adds 0 as renderSample would.
+    float sum = 0.0f;
+    int next = 0;
+    for (Voice& v : voices)
+    {
+        if (!v.active)
+            continue;
+        if (next < count && sounding[next] == &v)
+        {
+            sum += v.finishSample();
+            ++next;
+        }
+        else
+        {
+            sum += 0.0f;
+        }
+        v.active = v.carrierEnvelope.active;
+    }
+
+    const float dry = sum * 0.6f;
+    float left = dry;
+    float right = dry;
+
+    const float* b = params.blockValues;
+    const float* s = params.smoothedValues;
+
+    if (b[ParamIndex::CHORUS_DEPTH] > 0.0f)
+    {
+        const float depth = sampleRate * 0.000625f;
+        float lfo[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            chorusLfos[i].phase += phaseIncrement(chorusLfoRates[i], chorusLfos[i].phaseScale);
+            lfo[i] = depth * readSine(chorusLfos[i].phase);
+        }
+
+        // Only the content above about 840 Hz is widened; the low end stays centred.
+        const float v = (dry - chorusFilterState) * chorusFilterCoefficient;
+        const float low = v + chorusFilterState;
+        chorusFilterState = low + v;
+        delayLine[delayWriteIndex] = dry - low;
+        delayWriteIndex = (delayWriteIndex + 1) & 0xFFFFu;
+
+        const float t1 = readDelay(sampleRate * 0.0175f + lfo[1]);
+        const float t2 = readDelay(sampleRate * TAP2_SECONDS - lfo[1]);
+        const float t3 = readDelay(sampleRate * 0.005f + lfo[0]);
+        const float t4 = readDelay(sampleRate * 0.0075f - lfo[0]);
+
+        const float width = s[ParamIndex::CHORUS_DEPTH];
+        left = (t3 + t1) * width + dry;
+        right = (t4 + t2) * width + dry;
+    }
+
+    if (b[ParamIndex::DIST_AMOUNT] > 0.0f)
+    {
+        const float vol = s[ParamIndex::MAIN_VOLUME];
+        const float vol2 = vol * vol;
+        const float inverse = vol2 == 0.0f ? 0.0f : 1.0f / vol2;
+        const float a = s[ParamIndex::DIST_AMOUNT];
+        const float amount = a * a * a;
+        left = distortion[0].process(left * inverse, amount) * vol2;
+        right = distortion[1].process(right * inverse, amount) * vol2;
+    }
+
+    return StereoSample{left, right};
+}
+
+void SynthEngine::handleNoteEvent(NoteEvent event) noexcept
+{
+    if (event.isNoteOn != 0)
+        noteOn(event);
+    else
+        noteOff(event);
+}
+
+void SynthEngine::pushHeldNote(NoteEvent event) noexcept
+{
+    // A key already on the stack moves to the top instead of taking a second slot.
+    removeHeldNote(event);
+    if (numHeldNotes >= HELD_NOTE_CAPACITY)
+    {
+        for (int i = 1; i < numHeldNotes; ++i)
+            heldNotes[i - 1] = heldNotes[i];
+        --numHeldNotes;
+    }
+    heldNotes[numHeldNotes++] = event;
+}
+
+void SynthEngine::removeHeldNote(NoteEvent event) noexcept
+{
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < numHeldNotes; ++i)
+    {
+        if (!sameKey(heldNotes[i], event))
+            heldNotes[kept++] = heldNotes[i];
+    }
+    for (uint16_t i = kept; i < numHeldNotes; ++i)
+        heldNotes[i] = NoteEvent{};
+    numHeldNotes = kept;
+}
+
+uint16_t SynthEngine::nextStamp() noexcept
+{
+    uint16_t largest = 0;
+    for (uint16_t a : voiceAge)
+        largest = a > largest ? a : largest;
+
+    if (largest == 0xFFFF)
+    {
+        // Renumber by rank so the order survives and no stamp wraps to "never allocated".
+        uint16_t ranked[NUM_VOICES];
+        for (int k = 0; k < NUM_VOICES; ++k)
+        {
+            if (voiceAge[k] == 0)
+            {
+                ranked[k] = 0;
+                continue;
+            }
+            uint16_t rank = 1;
+            for (int j = 0; j < NUM_VOICES; ++j)
+            {
+                if (voiceAge[j] != 0 && (voiceAge[j] < voiceAge[k] || (voiceAge[j] == voiceAge[k] && j < k)))
+                    ++rank;
+            }
+            ranked[k] = rank;
+        }
+        largest = 0;
+        for (int k = 0; k < NUM_VOICES; ++k)
+        {
+            voiceAge[k] = ranked[k];
+            largest = ranked[k] > largest ? ranked[k] : largest;
+        }
+    }
+    return static_cast<uint16_t>(largest + 1);
+}
+
+void SynthEngine::noteOn(NoteEvent event) noexcept
+{
+    pushHeldNote(event);
+
+    const int n = voiceCount < NUM_VOICES ? voiceCount : NUM_VOICES;
+    int chosen = -1;
+    for (int k = 0; k < n; ++k)
+    {
+        if (voices[k].held)
+            continue;
+        if (chosen < 0 || voiceAge[k] < voiceAge[chosen])
+            chosen = k;
+    }
+    if (chosen < 0)
+        chosen = 0;
+
+    voiceAge[chosen] = nextStamp();
+
+    // Legato only while voice 0 still holds a key; after a switch from poly the voice may be silent.
+    const bool mono = voiceCount <= 1;
+    const bool legato = mono && anyNoteHeld && voices[0].held;
+    if (!legato)
+        voices[chosen].retrigger();
+
+    anyNoteHeld = true;
+    voices[chosen].note = event;
+}
+
+void SynthEngine::noteOff(NoteEvent event) noexcept
+{
+    const bool mono = voiceCount <= 1;
+    for (int k = 0; k < NUM_VOICES; ++k)
+    {
+        Voice& v = voices[k];
+        v.lastNoteOff = event;
+        if (voiceAge[k] != 0 && sameKey(v.note, event) && (!mono || k != 0))
+            v.release();
+    }
+
+    removeHeldNote(event);
+
+    if (mono)
+    {
+        if (numHeldNotes == 0)
+            voices[0].release();
+        else
+            voices[0].note = heldNotes[numHeldNotes - 1];
+    }
+
+    anyNoteHeld = numHeldNotes != 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "core/engine/DistortionUnit.h"
+#include "core/engine/EngineTypes.h"
+#include "core/engine/SineTables.h"
+#include "core/engine/Voice.h"
+
+template <typename T, std::size_t Alignment> struct AlignedAllocator
+{
+    using value_type = T;
+
+    AlignedAllocator() noexcept = default;
+    template <typename U> AlignedAllocator(const AlignedAllocator<U, Alignment>&) noexcept {}
+    template <typename U> struct rebind
+    {
+        using other = AlignedAllocator<U, Alignment>;
+    };
+
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{Alignment})); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t{Alignment}); }
+
+    template <typename U> bool operator==(const AlignedAllocator<U, Alignment>&) const noexcept { return true; }
+};
+
+// The voice engine of one instance: note handling and voice allocation, the voice sum, the stereo chorus and
+// the distortion. Allocates only in its constructor; prepare may add an entry to the shared envelope tables.
+class SynthEngine
+{
+public:
+    static constexpr int NUM_VOICES = 16;
+    static constexpr int HELD_NOTE_CAPACITY = 128;
+    static constexpr uint32_t DELAY_LENGTH = 65536;
+
+    uint8_t voiceCount = 8;
+    Voice voices[NUM_VOICES];
+    float sampleRate = 44100.0f;
+    float chorusFilterState = 0.0f;
+    float chorusFilterCoefficient = 0.0f;
+    Phasor chorusLfos[2];
+    float chorusLfoRates[2] = {0.35714287f, 0.41176471f};
+    std::vector<float, AlignedAllocator<float, 32>> delayLine;
+    uint32_t delayWriteIndex = 0;
+    uint32_t delayMask = 0xFFFF;
+    DistortionUnit distortion[2];
+    uint16_t voiceAge[NUM_VOICES] = {};
+    NoteEvent heldNotes[HELD_NOTE_CAPACITY] = {};
+    uint16_t numHeldNotes = 0;
+    bool anyNoteHeld = false;
+    ParameterSnapshot params;
+
+    SynthEngine();
+
+    // Ignores a rate that is not finite or not above 0, keeping the previous preparation.
+    void prepare(float sampleRate);
+    StereoSample renderSample() noexcept;
+    void handleNoteEvent(NoteEvent event) noexcept;
+    float readDelay(float delaySamples) const noexcept;
+
+private:
+    void noteOn(NoteEvent event) noexcept;
+    void noteOff(NoteEvent event) noexcept;
+    void pushHeldNote(NoteEvent event) noexcept;
+    void removeHeldNote(NoteEvent event) noexcept;
+    uint16_t nextStamp() noexcept;
+};

@@ -1,0 +1,192 @@
+#include "state/PresetFiles.h"
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#include <cstdio>
+#include <sys/stat.h>
+#define KELTO_POSIX_FILES 1
+#endif
+
+#include <set>
+#include <utility>
+
+namespace PresetFiles
+{
+namespace
+{
+// Temporary files end in this, which never matches the preset extension.
+const juce::String savingPrefix{".saving-"};
+const juce::String savingSuffix{".tmp"};
+
+bool isReservedDeviceName(const juce::String& name)
+{
+    // Windows reserves these with any extension and trailing blanks: "con", "con.txt", "COM1 ".
+    const auto stem = name.upToFirstOccurrenceOf(".", false, false).trimEnd().toUpperCase();
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (auto* device : devices)
+        if (stem == device)
+            return true;
+    if (stem.length() == 4 && (stem.startsWith("COM") || stem.startsWith("LPT")))
+    {
+        const auto last = stem.getLastCharacter();
+        return juce::CharacterFunctions::isDigit(last) || last == 0xB9 || last == 0xB2 || last == 0xB3;
+    }
+    return false;
+}
+} // namespace
+
+juce::String withoutModifiedMark(const juce::String& name)
+{
+    return name.endsWithChar('*') ? name.dropLastCharacters(1) : name;
+}
+
+bool isValidName(const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    // "~" would read as a home folder in a shell; a trailing dot or blank is silently dropped by
+    // Windows, so "a." and "a" would be the same file there.
+    if (name.startsWithChar('~') || name.endsWithChar('.') || name.endsWithChar(' '))
+        return false;
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7F || juce::String("<>:\"/\\|?*").containsChar(c))
+            return false;
+    }
+    if (isReservedDeviceName(name))
+        return false;
+    // File systems on both platforms cap a name at 255 bytes (UTF-16 units on Windows).
+    const auto bytes = static_cast<int>(name.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8());
+    return bytes <= 255;
+}
+
+juce::File fileForName(const juce::File& folder, const juce::String& name)
+{
+    if (!isValidName(name))
+        return {};
+    const auto target = folder.getChildFile(name + extension);
+    // Belt and braces: whatever the name, the file must sit directly in folder.
+    if (target.getParentDirectory() != folder || target.getFileName() != name + extension)
+        return {};
+    return target;
+}
+
+bool writeAtomically(const juce::XmlElement& document, const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    const auto temporary = folder.getNonexistentChildFile(
+        savingPrefix + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()), savingSuffix, false);
+
+    juce::MemoryOutputStream text;
+    document.writeTo(text, juce::XmlElement::TextFormat());
+
+    bool written = false;
+    {
+        juce::FileOutputStream out(temporary);
+        if (out.openedOk())
+        {
+            written = out.write(text.getData(), text.getDataSize());
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+    // A short write (disk full, size limit) is not always reported as an error.
+    written = written && temporary.getSize() == static_cast<juce::int64>(text.getDataSize());
+
+    if (written)
+    {
+#if KELTO_POSIX_FILES
+        // rename() replaces the target in one step; JUCE's move deletes the target first.
+        written = std::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+#else
+        written = temporary.replaceFileIn(target);
+#endif
+    }
+
+    if (!written)
+        temporary.deleteFile();
+    return written;
+}
+
+namespace
+{
+struct Walk
+{
+    juce::Array<juce::File> found;
+    int entriesSeen = 0;
+#if KELTO_POSIX_FILES
+    std::set<std::pair<dev_t, ino_t>> visited;
+#endif
+
+    bool full() const
+    {
+        return found.size() >= maxListedFiles || entriesSeen >= maxListedEntries;
+    }
+
+    // False if the folder has been seen already (a link back up the tree) or is unreadable.
+    bool enter(const juce::File& folder)
+    {
+#if KELTO_POSIX_FILES
+        struct stat info
+        {
+        };
+        if (::stat(folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return false;
+        return visited.insert({info.st_dev, info.st_ino}).second;
+#else
+        // Without inode numbers, links are simply not followed.
+        return folder.isDirectory() && !folder.isSymbolicLink();
+#endif
+    }
+
+    static bool isRegularFile(const juce::File& file)
+    {
+#if KELTO_POSIX_FILES
+        struct stat info
+        {
+        };
+        return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+#else
+        return file.existsAsFile();
+#endif
+    }
+
+    void scan(const juce::File& folder, int depth)
+    {
+        if (depth > maxFolderDepth || full() || !enter(folder))
+            return;
+
+        juce::Array<juce::File> subfolders;
+        for (const auto& entry : juce::RangedDirectoryIterator(
+                 folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        {
+            if (++entriesSeen >= maxListedEntries)
+                return;
+            const auto file = entry.getFile();
+            if (entry.isDirectory())
+            {
+                subfolders.add(file);
+            }
+            else if (file.getFileName().endsWithIgnoreCase(extension) &&
+                     file.getFileName().length() > extension.length() && isRegularFile(file))
+            {
+                found.add(file);
+                if (full())
+                    return;
+            }
+        }
+        for (const auto& subfolder : subfolders)
+            scan(subfolder, depth + 1);
+    }
+};
+} // namespace
+
+juce::Array<juce::File> list(const juce::File& folder)
+{
+    Walk walk;
+    if (folder.isDirectory())
+        walk.scan(folder, 0);
+    walk.found.sort();
+    return walk.found;
+}
+} // namespace PresetFiles

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "state/StateManager.h"
+#include "tests/plugin/TestSupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The smallest processor a StateManager can live on, so these tests see only the state code.
+class BareProcessor : public juce::AudioProcessor
+{
+public:
+    BareProcessor() : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)) {}
+
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+};
+
+// A processor with its state manager; the manager can be destroyed early, as the real
+// processor's destructor does first.
+struct StateRig
+{
+    BareProcessor processor;
+    std::unique_ptr<StateManager> state = std::make_unique<StateManager>(processor);
+
+    StateManager& operator*() { return *state; }
+    StateManager* operator->() { return state.get(); }
+};
+
+inline int indexOfName(const juce::String& name)
+{
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+        if (PARAMETER_SPECS[i].name == name)
+            return i;
+    return -1;
+}
+
+// Records every delivery with the value the listener reads back at that moment.
+class RecordingListener : public ParameterListener
+{
+public:
+    explicit RecordingListener(StateManager& s) : state(s) {}
+
+    void parameterChanged(const juce::String& name) override
+    {
+        const int index = indexOfName(name);
+        calls.emplace_back(name, index >= 0 ? state.getParameterValue(static_cast<ParameterIndex>(index)) : -1.0f);
+    }
+
+    std::vector<juce::String> names() const
+    {
+        std::vector<juce::String> result;
+        for (const auto& call : calls)
+            result.push_back(call.first);
+        return result;
+    }
+
+    StateManager& state;
+    std::vector<std::pair<juce::String, float>> calls;
+};
+
+// Gives the notification timer time to run.
+inline void deliverNotifications()
+{
+    pumpMessages(5 * StateManager::notificationIntervalMs + 20);
+}
+
+inline void setAllHostParametersTo(StateManager& state, float normalized)
+{
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+        if (PARAMETER_SPECS[i].isHostParameter)
+            state.setParameterValueNormalized(static_cast<ParameterIndex>(i), normalized);
+}
