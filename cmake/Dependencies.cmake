@@ -18,6 +18,7 @@ if(KELTO_JUCE_DIR)
     message(FATAL_ERROR "KELTO_JUCE_DIR (${KELTO_JUCE_DIR}) holds no JUCE source tree; run scripts/setup-deps.sh")
   endif()
   add_subdirectory("${KELTO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+  set(KELTO_JUCE_MODULES_DIR "${KELTO_JUCE_DIR}/modules")
   # Debian's tree links the system libraries and has no bundled FLAC/Ogg sources.
   set(KELTO_JUCE_IS_DEBIAN_TREE OFF)
   if(EXISTS "${KELTO_JUCE_DIR}/debian/patches/series")
@@ -30,5 +31,17 @@ else()
     GIT_TAG ${KELTO_JUCE_VERSION}
     GIT_SHALLOW TRUE)
   FetchContent_MakeAvailable(juce)
+  set(KELTO_JUCE_MODULES_DIR "${juce_SOURCE_DIR}/modules")
   set(KELTO_JUCE_IS_DEBIAN_TREE OFF)
 endif()
+
+# The sanitizer build instruments the project's own code; JUCE's module sources are built
+# without instrumentation, which keeps that build fast (the interceptors still see every
+# allocation).
+function(kelto_uninstrument_juce_sources)
+  if(NOT KELTO_SANITIZE)
+    return()
+  endif()
+  file(GLOB _sources "${KELTO_JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+  set_source_files_properties(${_sources} TARGET_DIRECTORY ${ARGN} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+endfunction()

@@ -48,8 +48,11 @@ target_link_libraries(KeltoQuon
     juce::juce_audio_processors
     juce::juce_audio_plugin_client
     juce::juce_animation
-    juce::juce_recommended_config_flags
-    juce::juce_recommended_warning_flags)
+    juce::juce_recommended_config_flags)
+
+target_compile_options(KeltoQuon PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wshadow -Wno-float-equal>)
+
+kelto_uninstrument_juce_sources(KeltoQuon)
 
 # Test executables link KeltoQuon and need the same JUCE headers and settings it was built with.
 add_library(kelto_plugin_code INTERFACE)
@@ -59,4 +62,3 @@ target_include_directories(kelto_plugin_code INTERFACE
 target_compile_definitions(kelto_plugin_code INTERFACE
   $<TARGET_PROPERTY:KeltoQuon,COMPILE_DEFINITIONS>)
 
-set(KELTO_VST3_BUNDLE "$<TARGET_PROPERTY:KeltoQuon_VST3,LIBRARY_OUTPUT_DIRECTORY>/Kelto-Quon.vst3")

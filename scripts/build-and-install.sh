@@ -2,7 +2,7 @@
 # Installs what is needed, builds the Kelto-Quon VST3 and installs it into ~/.vst3.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${KELTO_BUILD_DIR:-$ROOT/build/release}"
+BUILD="${KELTO_BUILD_DIR:-$ROOT/build/plugin}"
 
 bash "$ROOT/scripts/setup-deps.sh"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKELTO_BUILD_TESTS=OFF -DKELTO_BUILD_BENCHMARKS=OFF

@@ -59,14 +59,16 @@ bool readFlag(const juce::XmlElement& element, const juce::String& attribute)
     return text == "1" || text.equalsIgnoreCase("true");
 }
 
+// The changing thread may be the audio thread, where a lock hidden in an atomic is not acceptable.
+static_assert(std::atomic<juce::uint64>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
+
 bool isValidIndex(ParameterIndex index) noexcept
 {
     return index < NUM_PARAMETERS;
 }
 } // namespace
 
-StateManager::StateManager(juce::AudioProcessor& processor)
-    : presetsFolder(getUserDataFolder().getChildFile("Presets")), presetExtension(PresetFiles::extension)
+StateManager::StateManager(juce::AudioProcessor& processor) : presetsFolder(getUserDataFolder().getChildFile("Presets"))
 {
     random.setSeedRandomly();
     createParameters(processor);

@@ -74,7 +74,6 @@ private:
     void timerCallback() override;
 
     const juce::File presetsFolder;
-    const juce::String presetExtension;
     const juce::String defaultPresetName{"new sound"};
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;

@@ -102,5 +102,5 @@ static_assert(sizeof(NoteEvent) == 4, "NoteEvent must pack into 32 bits");
 inline float fastTan(float x) noexcept
 {
     const float x2 = x * x;
-    return x * (0.99999946f - 0.09652461f * x2) / (1.0f - 0.42986727f * x2 + 0.009981878f * x2 * x2);
+    return x * (0.99999946f - 0.09652461f * x2) / (1.0f - 0.42986727f * x2 + 0.009981878f * (x2 * x2));
 }

@@ -9,15 +9,18 @@ namespace
 {
 void fillEnvelopeTables(EnvelopeTables& t, float sampleRate)
 {
-    t.decayRelease[0] = 0.0f;
-    t.attack[0] = 0.0f;
+    float* decayRelease = t.decayRelease();
+    float* attack = t.attack();
+    decayRelease[0] = 0.0f;
+    attack[0] = 0.0f;
     for (int i = 1; i < ENVELOPE_TABLE_SIZE; ++i)
     {
         // c^4 x 60 s: stage lengths from about 0.4 ms to 60 s.
         const float c = static_cast<float>(i) * 0.00092864124f + 0.05f;
         const float d = (c * c) * (c * c) * (sampleRate * 60.0f);
-        t.decayRelease[i] = std::exp(-8.000336f / d);
-        t.attack[i] = std::exp(-1.7014133f / d);
+        // A stage length that underflows to 0 holds its level (exp(0)), rather than exp(-inf).
+        decayRelease[i] = d == 0.0f ? 1.0f : std::exp(-8.000336f / d);
+        attack[i] = d == 0.0f ? 1.0f : std::exp(-1.7014133f / d);
     }
 }
 
@@ -49,5 +52,5 @@ const float* getEnvelopeTables(float sampleRate)
         fillEnvelopeTables(*tables, sampleRate);
         found = c.entries.emplace(sampleRate, std::move(tables)).first;
     }
-    return found->second->decayRelease;
+    return found->second->decayRelease();
 }

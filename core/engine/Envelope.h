@@ -3,13 +3,16 @@
 #include <cstdint>
 
 // Per-sample coefficients of the one-pole stages for one sample rate; entry i belongs to the time setting i/1023.
+constexpr int ENVELOPE_TABLE_SIZE = 1024;
+
+// One array, so that readers may index the attack half from the pointer to the decay half.
 struct EnvelopeTables
 {
-    alignas(32) float decayRelease[1024];
-    float attack[1024];
-};
+    alignas(32) float values[2 * ENVELOPE_TABLE_SIZE]; // decay-and-release, then attack
 
-constexpr int ENVELOPE_TABLE_SIZE = 1024;
+    float* decayRelease() noexcept { return values; }
+    float* attack() noexcept { return values + ENVELOPE_TABLE_SIZE; }
+};
 
 // Decay-and-release array of the shared tables for this rate (the attack array follows it). Builds and caches
 // the tables on first use of a rate; takes a process-wide lock, so call it only when preparing.

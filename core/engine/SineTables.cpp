@@ -22,7 +22,17 @@ std::array<int32_t, 1024> makeSineTableQ24()
         t[static_cast<size_t>(i)] = truncToInt32(std::sin(static_cast<float>(i) * TABLE_STEP) * TWO_POW_24);
     return t;
 }
+
+std::array<int32_t, 1024> makeDifferences(const std::array<int32_t, 1024>& q)
+{
+    std::array<int32_t, 1024> t{};
+    for (size_t i = 0; i < 1024; ++i)
+        t[i] = q[(i + 1) & 1023u] - q[i];
+    return t;
+}
 } // namespace
 
 alignas(32) const std::array<float, 1024> SINE_TABLE = makeSineTable();
 alignas(32) const std::array<int32_t, 1024> SINE_TABLE_Q24 = makeSineTableQ24();
+// Defined after SINE_TABLE_Q24 in the same file, so it is initialised after it.
+alignas(32) const std::array<int32_t, 1024> SINE_TABLE_Q24_DIFF = makeDifferences(SINE_TABLE_Q24);

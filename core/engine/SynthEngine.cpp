@@ -63,42 +63,41 @@ float SynthEngine::readDelay(float d) const noexcept
 
 StereoSample SynthEngine::renderSample() noexcept
 {
-    // Each phase runs across all sounding voices before the next, so their independent chains overlap;
-    // every voice still computes exactly what its own renderSample would.
-    Voice* sounding[NUM_VOICES];
+    // The control part of every sounding voice first, then their cores: the voices' dependency chains are
+    // independent, so running each part across all voices lets them overlap (or share vector lanes).
+    int sounding[NUM_VOICES];
     int count = 0;
-    for (Voice& v : voices)
+    for (int k = 0; k < NUM_VOICES; ++k)
     {
-        if (v.active && v.carrierEnvelope.active)
-            sounding[count++] = &v;
+        if (voices[k].active && voices[k].carrierEnvelope.active)
+            sounding[count++] = k;
     }
-    for (int i = 0; i < count; ++i)
-        sounding[i]->beginSample();
-    for (int i = 0; i < count; ++i)
-        sounding[i]->renderOscillators();
-    Voice* filtered[NUM_VOICES];
-    int filteredCount = 0;
-    for (int i = 0; i < count; ++i)
+    const bool vector = useVectorCore && vectorCoreAvailable;
+    if (vector)
     {
-        if (sounding[i]->filterOn())
-            filtered[filteredCount++] = sounding[i];
+        for (int i = 0; i < count; ++i)
+            voices[sounding[i]].beginSample(sameParametersAvx2);
+        renderCoresAvx2(voices, sounding, count, lanes);
     }
-    for (int i = 0; i < filteredCount; ++i)
-        filtered[i]->prepareFilter();
-    for (int stage = 0; stage < 2; ++stage)
-        for (int i = 0; i < filteredCount; ++i)
-            filtered[i]->runFilterStage(stage);
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            voices[sounding[i]].beginSample();
+        for (int i = 0; i < count; ++i)
+            voices[sounding[i]].renderCore();
+    }
 
     // Summed in voice index order; an active voice with a silent carrier adds 0 as renderSample would.
     float sum = 0.0f;
     int next = 0;
-    for (Voice& v : voices)
+    for (int k = 0; k < NUM_VOICES; ++k)
     {
+        Voice& v = voices[k];
         if (!v.active)
             continue;
-        if (next < count && sounding[next] == &v)
+        if (next < count && sounding[next] == k)
         {
-            sum += v.finishSample();
+            sum += vector ? lanes.out[k] : v.finishSample();
             ++next;
         }
         else

@@ -9,6 +9,7 @@
 #include "core/engine/EngineTypes.h"
 #include "core/engine/SineTables.h"
 #include "core/engine/Voice.h"
+#include "core/engine/VoiceLanes.h"
 
 template <typename T, std::size_t Alignment> struct AlignedAllocator
 {
@@ -53,6 +54,10 @@ public:
     bool anyNoteHeld = false;
     ParameterSnapshot params;
 
+    // The voices' oscillators and filters run in AVX2 lanes where the processor has AVX2; false runs them one
+    // voice at a time. Both give the same bits; an engine on a processor without AVX2 ignores true.
+    bool useVectorCore = true;
+
     SynthEngine();
 
     // Ignores a rate that is not finite or not above 0, keeping the previous preparation.
@@ -67,4 +72,7 @@ private:
     void pushHeldNote(NoteEvent event) noexcept;
     void removeHeldNote(NoteEvent event) noexcept;
     uint16_t nextStamp() noexcept;
+
+    bool vectorCoreAvailable = vectorCoreSupported();
+    VoiceLanes lanes;
 };

@@ -33,6 +33,8 @@ void Voice::prepare(float rate) noexcept
     filterEnvelope.allowInfiniteRelease = false;
     piOverSampleRate = (1.0f / rate) * PI;
     memoCutoff = std::numeric_limits<float>::quiet_NaN();
+    memoPitch = std::numeric_limits<float>::quiet_NaN(); // the increments depend on the rate
+    atFixedPoint = false;
 }
 
 void Voice::retrigger() noexcept
@@ -97,12 +99,6 @@ float Voice::renderSample() noexcept
     if (!carrierEnvelope.active)
         return 0.0f;
     beginSample();
-    renderOscillators();
-    if (work.filterOn)
-    {
-        prepareFilter();
-        runFilterStage(0);
-        runFilterStage(1);
-    }
+    renderCore();
     return finishSample();
 }

@@ -73,14 +73,49 @@ public:
     void release() noexcept;
     float renderSample() noexcept;
 
-    // renderSample in phases, so the engine can run each phase across all sounding voices and their
-    // independent dependency chains overlap. Only for a voice whose carrier envelope is active.
+    // renderSample in two parts: the control part (envelopes, pitch, every coefficient) and the core (operators,
+    // carriers, filter stages), which the engine may run for several voices at once. Only for a voice whose
+    // carrier envelope is active.
+    using SameParameters = bool (*)(const ParameterSnapshot&, const ParameterSnapshot&) noexcept;
     void beginSample() noexcept;
-    void renderOscillators() noexcept;
-    bool filterOn() const noexcept { return work.filterOn; }
-    void prepareFilter() noexcept;
-    void runFilterStage(int index) noexcept;
+    // The same, with the parameter comparison of the caller's choice (the vector core brings a wider one).
+    void beginSample(SameParameters same) noexcept;
+    void renderCore() noexcept;
     float finishSample() noexcept;
+
+    // What the control part hands to the core; index 0 is the main operator pair, 1 and 2 the unison copies.
+    struct SampleWork
+    {
+        float vel2 = 0.0f;
+        float pitch = 0.0f;
+        float frequency = 0.0f;
+        float envC = 0.0f;
+        float depth = 0.0f;
+        float weight = 0.0f;
+        float carrierOffset = 0.0f;
+        int32_t feedbackScaled = 0;
+        int32_t modulatorOffsetTerm = 0;
+        uint32_t modulatorIncrement[3] = {};
+        uint32_t carrierIncrement[3] = {};
+        // 2^24 below the fade band, 0 where the operator is silent, the linear fade in between.
+        int32_t modulatorGain[3] = {};
+        bool unisonOn = false;
+        bool filterOn = false;
+        float k = 0.0f;
+        float a1 = 0.0f;
+        float a2 = 0.0f;
+        float a3 = 0.0f;
+        float outputDivisor = 1.0f;
+        float bandWeight = 1.0f;
+        float highWeight = 0.0f;
+        float fadeGain = 1.0f;
+        float volume2 = 0.0f;
+        float velocityGain = 0.0f;
+        float y = 0.0f;
+    };
+    SampleWork work;
+    // Counts the control runs that may have changed work (all but the skipped ones).
+    uint32_t workVersion = 0;
 
 private:
     float glideArgument = std::numeric_limits<float>::quiet_NaN();
@@ -92,6 +127,17 @@ private:
     Exp2Memo unisonLowExp2;
     Exp2Memo unisonHighExp2;
     Exp2Memo cutoffExp2;
+
+    // Everything the oscillators need that depends only on the pitch, the unison amount and the ratio (and the
+    // sample rate): frequencies, increments, the operators' gains and the depth's Nyquist taper.
+    float memoPitch = std::numeric_limits<float>::quiet_NaN();
+    float memoUnison = std::numeric_limits<float>::quiet_NaN();
+    float memoOscRatio = std::numeric_limits<float>::quiet_NaN();
+    float memoFrequency = 0.0f;
+    float memoTaper = 0.0f;
+    uint32_t memoModulatorIncrement[3] = {};
+    uint32_t memoCarrierIncrement[3] = {};
+    int32_t memoModulatorGain[3] = {};
 
     // Filter coefficients depend only on the cutoff frequency, the resonance and the mix, which stay put
     // for long stretches; the memo holds the last result for exactly those inputs.
@@ -106,21 +152,32 @@ private:
     float memoBandWeight = 1.0f;
     float memoHighWeight = 0.0f;
 
-    // Values handed from one phase of the sample to the next.
-    struct SampleWork
+    // The state that the control part reads on every sample, compared bit for bit. (The envelope tables and
+    // the rate-dependent members change only in prepare, which ends the fixed point below; what only a note start
+    // reads cannot matter at a fixed point, where the gate does not move.)
+    struct ControlState
     {
-        float vel2 = 0.0f;
-        float pitch = 0.0f;
-        float frequency = 0.0f;
-        float envC = 0.0f;
-        float fm = 0.0f;
-        float depth = 0.0f;
-        float feedback = 0.0f;
-        float weight = 0.0f;
-        float y = 0.0f;
-        bool filterOn = false;
+        double glidePitch;
+        float fade;
+        float gate;
+        float previousGate;
+        float envelopeLevel[3];
+        uint32_t notes[2];
+        uint8_t envelopeStage[3];
+        uint8_t noteStarted;
     };
-    SampleWork work;
+    ControlState controlState() const noexcept;
+    bool controlStateIs(const ControlState& state) const noexcept;
 
+    // A control run that changed neither the state nor anything else leaves a fixed point: with the same
+    // parameter bits and the same state the next run computes the same work and the same state again, so it is
+    // skipped. controlParams and controlStateAfter are the inputs of the last run that left one.
+    bool atFixedPoint = false;
+    ControlState controlStateAfter{};
+    ParameterSnapshot controlParams;
+
+    void runControl() noexcept;
+    void updateOscillatorMemo(float pitch, float unison, float ratio) noexcept;
+    void prepareFilter() noexcept;
     void startNote() noexcept;
 };

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "core/engine/FloatToInt.h"
 #include "core/engine/Voice.h"
@@ -18,7 +24,163 @@ constexpr float UNISON_COPY_SCALE = 2.2351742e-08f; // 0.375 x 2^-24
 constexpr float GLIDE_LN_THOUSANDTH = 6.9077554f;   // -ln 0.001
 } // namespace voice_constants
 
+// Gain of an operator's output for its unwrapped increment, in 2^24 units: the operator is silent when the
+// increment would wrap (at or above the sample rate, or negative) or reaches half the sample rate, and fades
+// linearly over the last 0.0117 x sampleRate below it. (v x 2^24) >> 24 gives v back, so one formula serves all.
+inline int32_t operatorGain(int64_t unwrapped) noexcept
+{
+    if (unwrapped < 0 || unwrapped >= 0x80000000ll)
+        return 0;
+    const uint32_t inc = wrapPhaseIncrement(unwrapped);
+    if (inc < 0x7D000000u)
+        return 0x1000000;
+    return static_cast<int32_t>(0x1000000ull - ((static_cast<uint64_t>(inc - 0x7D000000u) << 24) / 0x3000000ull));
+}
+
+// The interpolated integer read as (entry, difference to the next entry), the form the vector core gathers.
+inline int32_t readSineQ24Split(uint32_t phase) noexcept
+{
+    const uint32_t i = phase >> 22;
+    const int64_t frac = static_cast<int64_t>(phase & 0x3FFFFFu);
+    return SINE_TABLE_Q24[i] + static_cast<int32_t>((static_cast<int64_t>(SINE_TABLE_Q24_DIFF[i]) * frac) >> 22);
+}
+
+inline void Voice::updateOscillatorMemo(float p, float u, float ratio) noexcept
+{
+    memoPitch = p;
+    memoUnison = u;
+    memoOscRatio = ratio;
+    const float f = 440.0f * pitchExp2((p - 69.0f) * voice_constants::ONE_TWELFTH);
+    const float fm = ratio * f;
+    memoFrequency = f;
+    // Clamped at 0 so the depth does not grow again above half the sample rate.
+    const float t = std::max(0.0f, 0.5f - fm * inverseSampleRate);
+    memoTaper = (t * t) * (t * t);
+
+    float offsets[3] = {0.0f, 0.0f, 0.0f};
+    int copies = 1;
+    if (u > 0.0f)
+    {
+        const float j = (std::min(std::max(u, 0.3f), 0.5f) - 0.3f) * 5.0f;
+        const float h = (std::max(u, 0.5f) - 0.5f) * 18.0f + 3.0f;
+        const float kHz = (1.0f - j) * 24.0f * (u * u);
+        offsets[1] = (440.0f * unisonLowExp2((p - h - 69.0f) * voice_constants::ONE_TWELFTH) - f) * j + kHz;
+        offsets[2] = (440.0f * unisonHighExp2((p + h - 69.0f) * voice_constants::ONE_TWELFTH) - f) * j + kHz;
+        copies = 3;
+    }
+    for (int c = 0; c < copies; ++c)
+    {
+        const float modulatorFrequency = c == 0 ? fm : fm + offsets[c];
+        const float carrierFrequency = c == 0 ? f : f + offsets[c];
+        const int64_t unwrapped = unwrappedPhaseIncrement(modulatorFrequency, modulator.phaseScale);
+        memoModulatorIncrement[c] = wrapPhaseIncrement(unwrapped);
+        memoModulatorGain[c] = operatorGain(unwrapped);
+        memoCarrierIncrement[c] = phaseIncrement(carrierFrequency, carrier.phaseScale);
+    }
+}
+
+inline Voice::ControlState Voice::controlState() const noexcept
+{
+    ControlState c{};
+    c.glidePitch = glidePitch;
+    const Envelope* envs[3] = {&carrierEnvelope, &modulatorEnvelope, &filterEnvelope};
+    for (int i = 0; i < 3; ++i)
+    {
+        c.envelopeLevel[i] = envs[i]->level;
+        c.envelopeStage[i] = static_cast<uint8_t>(envs[i]->stage);
+    }
+    c.fade = fade;
+    c.gate = gate;
+    c.previousGate = previousGate;
+    c.notes[0] = note.packed();
+    c.notes[1] = previousNote.packed();
+    c.noteStarted = noteStarted ? 1 : 0;
+    return c;
+}
+
+namespace voice_detail
+{
+template <typename T> inline bool sameBits(T a, T b) noexcept
+{
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    Bits x;
+    Bits y;
+    std::memcpy(&x, &a, sizeof a);
+    std::memcpy(&y, &b, sizeof b);
+    return x == y;
+}
+
+inline bool sameParameterBits(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+{
+    static_assert(sizeof(ParameterSnapshot) % 16 == 8);
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, pa + sizeof(ParameterSnapshot) - 8, 8);
+    std::memcpy(&y, pb + sizeof(ParameterSnapshot) - 8, 8);
+    if (x != y)
+        return false;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Called for every voice and sample: sixteen bytes per step keeps it short.
+    __m128i differ = _mm_setzero_si128();
+    for (size_t i = 0; i + 16 <= sizeof(ParameterSnapshot); i += 16)
+    {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
+        differ = _mm_or_si128(differ, _mm_xor_si128(va, vb));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+    uint64_t differ = 0;
+    for (size_t i = 0; i + 8 < sizeof(ParameterSnapshot); i += 8)
+    {
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+#endif
+}
+} // namespace voice_detail
+
+// Compared field by field where it is read, so that no freshly written copy is read back in wide loads.
+inline bool Voice::controlStateIs(const ControlState& c) const noexcept
+{
+    using voice_detail::sameBits;
+    // Bitwise & rather than &&: the answer is nearly always yes, and this way it takes no branches.
+    return sameBits(glidePitch, c.glidePitch) & sameBits(fade, c.fade) & sameBits(gate, c.gate) &
+           sameBits(previousGate, c.previousGate) & (note.packed() == c.notes[0]) &
+           (previousNote.packed() == c.notes[1]) & ((noteStarted ? 1 : 0) == c.noteStarted) &
+           sameBits(carrierEnvelope.level, c.envelopeLevel[0]) & sameBits(modulatorEnvelope.level, c.envelopeLevel[1]) &
+           sameBits(filterEnvelope.level, c.envelopeLevel[2]) &
+           (static_cast<uint8_t>(carrierEnvelope.stage) == c.envelopeStage[0]) &
+           (static_cast<uint8_t>(modulatorEnvelope.stage) == c.envelopeStage[1]) &
+           (static_cast<uint8_t>(filterEnvelope.stage) == c.envelopeStage[2]);
+}
+
 inline void Voice::beginSample() noexcept
+{
+    beginSample(voice_detail::sameParameterBits);
+}
+
+inline void Voice::beginSample(SameParameters same) noexcept
+{
+    if (atFixedPoint && controlStateIs(controlStateAfter) && same(params, controlParams))
+        return;
+    const ControlState before = controlState();
+    runControl();
+    ++workVersion;
+    atFixedPoint = controlStateIs(before);
+    if (atFixedPoint)
+    {
+        controlStateAfter = before;
+        controlParams = params;
+    }
+}
+
+inline void Voice::runControl() noexcept
 {
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
@@ -42,7 +204,8 @@ inline void Voice::beginSample() noexcept
 
     const NoteEvent& playing = noteStarted ? note : previousNote;
     const float velocity = static_cast<float>(playing.velocity);
-    work.vel2 = velocity * velocity;
+    const float vel2 = velocity * velocity;
+    work.vel2 = vel2;
 
     // Glide: 0.1 % of the distance remains after glide^2 seconds; the pitch itself is tracked in double.
     const float glide = b[ParamIndex::GLIDE_TIME];
@@ -55,8 +218,8 @@ inline void Voice::beginSample() noexcept
     const double n = static_cast<double>(playing.note);
     glidePitch = static_cast<double>(glideCoefficient) * (glidePitch - n) + n;
 
-    work.pitch = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
-    work.frequency = 440.0f * pitchExp2((work.pitch - 69.0f) * voice_constants::ONE_TWELFTH);
+    const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
+    work.pitch = p;
 
     work.envC = carrierEnvelope.process(b[ParamIndex::ATK_CAR], b[ParamIndex::DEC_CAR], s[ParamIndex::SUS_CAR],
                                         b[ParamIndex::REL_CAR] * 0.9f + 0.1f);
@@ -71,56 +234,41 @@ inline void Voice::beginSample() noexcept
         memoFine = fineValue;
         memoRatio = std::max(std::round(coarseValue * 32.0f), 0.5f) + std::min(fineValue, 0.999f);
     }
-    work.fm = memoRatio * work.frequency;
-    // Clamped at 0 so the depth does not grow again above half the sample rate.
-    const float t = std::max(0.0f, 0.5f - work.fm * inverseSampleRate);
-    work.depth = (t * t) * (t * t) * (envM * 17.0f);
-    const float fbk = s[ParamIndex::MOD_FBK];
-    work.feedback = (2.0f * fbk) * work.depth * (fbk * fbk);
-    const float level = s[ParamIndex::MOD_LEVEL];
-    work.weight = level * level * (work.vel2 * voice_constants::VELOCITY_WEIGHT);
-}
-
-inline void Voice::renderOscillators() noexcept
-{
-    const float* b = params.blockValues;
-    const float modOffset = b[ParamIndex::MOD_OFFSET];
-    const float carOffset = b[ParamIndex::CAR_OFFSET];
-    const float f = work.frequency;
-
-    const float m = modulator.process(work.fm, modOffset, work.feedback);
-
-    // Carriers read before they advance.
-    const uint32_t oldPhase = carrier.phase;
-    carrier.phase += phaseIncrement(f, carrier.phaseScale);
-    const uint32_t readPhase =
-        oldPhase + toPhaseBits(truncToInt32((m * work.depth * work.weight + carOffset) * TWO_POW_24)) * 256u;
-    const float sMain = static_cast<float>(readSineQ24(readPhase)) * TWO_POW_MINUS_24;
-
-    float y = sMain;
     const float u = b[ParamIndex::UNISON_AMOUNT];
-    if (u > 0.0f)
+    if (!(p == memoPitch && u == memoUnison && memoRatio == memoOscRatio))
+        updateOscillatorMemo(p, u, memoRatio);
+    work.frequency = memoFrequency;
+    for (int c = 0; c < 3; ++c)
     {
-        const float p = work.pitch;
-        const float j = (std::min(std::max(u, 0.3f), 0.5f) - 0.3f) * 5.0f;
-        const float h = (std::max(u, 0.5f) - 0.5f) * 18.0f + 3.0f;
-        const float kHz = (1.0f - j) * 24.0f * (u * u);
-        const float lOffset = (440.0f * unisonLowExp2((p - h - 69.0f) * voice_constants::ONE_TWELFTH) - f) * j + kHz;
-        const float mOffset = (440.0f * unisonHighExp2((p + h - 69.0f) * voice_constants::ONE_TWELFTH) - f) * j + kHz;
-        const float offsets[2] = {lOffset, mOffset};
-        int32_t x[2];
-        for (int c = 0; c < 2; ++c)
-        {
-            const float mc = unisonModulators[c].process(work.fm + offsets[c], modOffset, work.feedback);
-            const uint32_t old = unisonCarriers[c].phase;
-            unisonCarriers[c].phase += phaseIncrement(f + offsets[c], unisonCarriers[c].phaseScale);
-            x[c] = readSineQ24(
-                old + toPhaseBits(truncToInt32((mc * work.depth * work.weight + carOffset) * TWO_POW_24)) * 256u);
-        }
-        y = (static_cast<float>(x[0]) + static_cast<float>(x[1])) * voice_constants::UNISON_COPY_SCALE + sMain * 0.5f;
+        work.modulatorIncrement[c] = memoModulatorIncrement[c];
+        work.carrierIncrement[c] = memoCarrierIncrement[c];
+        work.modulatorGain[c] = memoModulatorGain[c];
     }
-    work.y = y;
+
+    const float depth = memoTaper * (envM * 17.0f);
+    work.depth = depth;
+    const float fbk = s[ParamIndex::MOD_FBK];
+    const float feedback = (2.0f * fbk) * depth * (fbk * fbk);
+    work.feedbackScaled = truncToInt32(feedback * TWO_POW_24);
+    const float level = s[ParamIndex::MOD_LEVEL];
+    work.weight = level * level * (vel2 * voice_constants::VELOCITY_WEIGHT);
+    work.modulatorOffsetTerm = truncToInt32(b[ParamIndex::MOD_OFFSET] * TWO_POW_24);
+    work.carrierOffset = b[ParamIndex::CAR_OFFSET];
+    work.unisonOn = u > 0.0f;
+
     work.filterOn = b[ParamIndex::SVF_ACTIVE] >= 0.5f;
+    if (work.filterOn)
+        prepareFilter();
+
+    // S-curve H^2 / (H^2 + (1 - H)^2) in its division form; at H = 1 that form gives exactly 1.
+    const float hFade = fade;
+    float gain = 1.0f;
+    if (hFade != 1.0f)
+        gain = hFade == 0.0f ? 0.0f : hFade / ((1.0f - 1.0f / hFade) * (hFade - 1.0f) + hFade);
+    work.fadeGain = gain;
+    const float vol = s[ParamIndex::MAIN_VOLUME];
+    work.volume2 = vol * vol;
+    work.velocityGain = vel2 * voice_constants::VELOCITY_GAIN + 0.5f;
 }
 
 inline void Voice::prepareFilter() noexcept
@@ -164,32 +312,67 @@ inline void Voice::prepareFilter() noexcept
         else if (mix > 0.5f)
             memoHighWeight = (mix - 0.5f) + mix - 0.5f;
     }
+    work.k = memoK;
+    work.a1 = memoA1;
+    work.a2 = memoA2;
+    work.a3 = memoA3;
+    work.outputDivisor = memoOutputDivisor;
+    work.bandWeight = memoBandWeight;
+    work.highWeight = memoHighWeight;
 }
 
-inline void Voice::runFilterStage(int index) noexcept
+inline void Voice::renderCore() noexcept
 {
-    FilterStage& st = filterStages[index];
-    const float y = work.y;
-    const float e = y - st.ic2eq;
-    const float bp = memoA1 * st.ic1eq + memoA2 * e;
-    const float lp = memoA2 * st.ic1eq + st.ic2eq + memoA3 * e;
-    st.ic1eq = 2.0f * bp - st.ic1eq;
-    st.ic2eq = 2.0f * lp - st.ic2eq;
-    const float hp = y - memoK * bp - lp;
-    work.y = (hp * memoHighWeight + bp * (1.0f - memoHighWeight)) * memoBandWeight + lp * (1.0f - memoBandWeight);
+    int32_t x[3] = {0, 0, 0};
+    const int copies = work.unisonOn ? 3 : 1;
+    for (int c = 0; c < copies; ++c)
+    {
+        Operator& op = c == 0 ? modulator : unisonModulators[c - 1];
+        Phasor& car = c == 0 ? carrier : unisonCarriers[c - 1];
+
+        // The modulator advances first and then reads.
+        op.phase += work.modulatorIncrement[c];
+        const int32_t feedbackTerm = static_cast<int32_t>(
+            (static_cast<int64_t>(work.feedbackScaled) * static_cast<int64_t>(op.feedbackHistory)) >> 24);
+        const uint32_t readPhase =
+            op.phase + (toPhaseBits(feedbackTerm) + toPhaseBits(work.modulatorOffsetTerm)) * 256u;
+        const int32_t v = readSineQ24Split(readPhase);
+        op.feedbackHistory = static_cast<int32_t>(toPhaseBits(v) + toPhaseBits(op.feedbackHistory)) >> 1;
+        const int32_t gained =
+            static_cast<int32_t>((static_cast<int64_t>(v) * static_cast<int64_t>(work.modulatorGain[c])) >> 24);
+        const float m = static_cast<float>(gained) * TWO_POW_MINUS_24;
+
+        // Carriers read before they advance.
+        const uint32_t oldPhase = car.phase;
+        car.phase += work.carrierIncrement[c];
+        x[c] = readSineQ24Split(
+            oldPhase +
+            toPhaseBits(truncToInt32((m * work.depth * work.weight + work.carrierOffset) * TWO_POW_24)) * 256u);
+    }
+    const float sMain = static_cast<float>(x[0]) * TWO_POW_MINUS_24;
+    float y = sMain;
+    if (work.unisonOn)
+        y = (static_cast<float>(x[1]) + static_cast<float>(x[2])) * voice_constants::UNISON_COPY_SCALE + sMain * 0.5f;
+
+    if (work.filterOn)
+    {
+        for (FilterStage& st : filterStages)
+        {
+            const float e = y - st.ic2eq;
+            const float bp = work.a1 * st.ic1eq + work.a2 * e;
+            const float lp = work.a2 * st.ic1eq + st.ic2eq + work.a3 * e;
+            st.ic1eq = 2.0f * bp - st.ic1eq;
+            st.ic2eq = 2.0f * lp - st.ic2eq;
+            const float hp = y - work.k * bp - lp;
+            y = (hp * work.highWeight + bp * (1.0f - work.highWeight)) * work.bandWeight +
+                lp * (1.0f - work.bandWeight);
+        }
+        y = y / work.outputDivisor;
+    }
+    work.y = y;
 }
 
 inline float Voice::finishSample() noexcept
 {
-    float y = work.y;
-    if (work.filterOn)
-        y = y / memoOutputDivisor;
-
-    // S-curve H^2 / (H^2 + (1 - H)^2) in its division form; at H = 1 that form gives exactly 1.
-    const float hFade = fade;
-    float gain = 1.0f;
-    if (hFade != 1.0f)
-        gain = hFade == 0.0f ? 0.0f : hFade / ((1.0f - 1.0f / hFade) * (hFade - 1.0f) + hFade);
-    const float vol = params.smoothedValues[ParamIndex::MAIN_VOLUME];
-    return y * work.envC * gain * (vol * vol) * (work.vel2 * voice_constants::VELOCITY_GAIN + 0.5f);
+    return work.y * work.envC * work.fadeGain * work.volume2 * work.velocityGain;
 }

@@ -14,8 +14,9 @@ target_link_libraries(kelto_host_test PRIVATE
   juce::juce_recommended_config_flags
   GTest::gtest)
 add_dependencies(kelto_host_test KeltoQuon_VST3)
+kelto_uninstrument_juce_sources(kelto_host_test)
 
-set(_kelto_bundle "$<TARGET_PROPERTY:KeltoQuon_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")
+set(_kelto_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:KeltoQuon_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_test(NAME host_test COMMAND kelto_host_test --gtest_brief=1)
 set_tests_properties(host_test PROPERTIES ENVIRONMENT "KELTO_VST3_BUNDLE=${_kelto_bundle}")
 

@@ -231,12 +231,8 @@ TEST_F(PresetTest, HostilePresetFilesLoadNothingAndChangeNothing)
         file.replaceWithText(text);
         return file;
     };
-    juce::String deep = "<STATE>";
-    for (int i = 0; i < 50000; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 50000; ++i)
-        deep << "</a>";
-    deep << "</STATE>";
+    const auto deep = "<STATE>" + juce::String::repeatedString("<a>", 50000) +
+                      juce::String::repeatedString("</a>", 50000) + "</STATE>";
 
     const auto huge = dir.getChildFile("huge.kelto-quon");
     {
