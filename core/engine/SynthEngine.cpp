@@ -1,5 +1,6 @@
 #include "core/engine/SynthEngine.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "core/engine/FloatToInt.h"
@@ -31,6 +32,7 @@ void SynthEngine::prepare(float rate)
     for (Voice& v : voices)
         v.prepare(rate);
     sampleRate = rate;
+    steady.valid = false;
 
     const float g = fastTan(840.0f * PI / rate);
     chorusFilterCoefficient = g / (g + 1.0f);
@@ -61,28 +63,72 @@ float SynthEngine::readDelay(float d) const noexcept
            w3 * line[(i + 3) & delayMask];
 }
 
-StereoSample SynthEngine::renderSample() noexcept
+float SynthEngine::renderVoices() noexcept
 {
+    // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's.
+    if (!voice_detail::sameControlInputs(params, lastControlInputs))
+    {
+        lastControlInputs = params;
+        ++controlInputsEpoch;
+    }
+    const bool vector = useVectorCore && vectorCoreAvailable;
+
+    if (steady.valid && steady.epoch == controlInputsEpoch && steady.vector == vector)
+    {
+        // Every sounding voice skipped its control part last sample and nothing it reads changed since, so each
+        // would skip it again and the same voices sound; only the cores run.
+        float sum = 0.0f;
+        if (vector)
+        {
+            rerenderCoresAvx2(lanes);
+            for (int i = 0; i < steady.count; ++i)
+                sum += lanes.out[steady.sounding[i]];
+        }
+        else
+        {
+            for (int i = 0; i < steady.count; ++i)
+                voices[steady.sounding[i]].renderCore();
+            for (int i = 0; i < steady.count; ++i)
+                sum += voices[steady.sounding[i]].finishSample();
+        }
+#ifndef NDEBUG
+        for (int i = 0; i < steady.count; ++i)
+            assert(voice_detail::sameControlInputs(voices[steady.sounding[i]].params, params) &&
+                   "every voice's snapshot must equal the engine's in the fields the voices read");
+#endif
+        return sum;
+    }
+
     // The control part of every sounding voice first, then their cores: the voices' dependency chains are
     // independent, so running each part across all voices lets them overlap (or share vector lanes).
-    int sounding[NUM_VOICES];
+    int* sounding = steady.sounding;
     int count = 0;
+    uint32_t soundingMask = 0;
     for (int k = 0; k < NUM_VOICES; ++k)
     {
         if (voices[k].active && voices[k].carrierEnvelope.active)
+        {
             sounding[count++] = k;
+            soundingMask |= 1u << k;
+        }
     }
-    const bool vector = useVectorCore && vectorCoreAvailable;
+    // The lanes keep the core state only of voices they run; before a note start can touch it.
+    const uint32_t keep = vector ? soundingMask : 0u;
+    if ((lanes.residentMask & ~keep) != 0)
+        returnLaneState(voices, keep, lanes);
+    bool allSkipped = true;
+    for (int i = 0; i < count; ++i)
+    {
+        assert(voice_detail::sameControlInputs(voices[sounding[i]].params, params) &&
+               "every voice's snapshot must equal the engine's in the fields the voices read");
+        allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch) && allSkipped;
+    }
     if (vector)
     {
-        for (int i = 0; i < count; ++i)
-            voices[sounding[i]].beginSample(sameParametersAvx2);
         renderCoresAvx2(voices, sounding, count, lanes);
     }
     else
     {
-        for (int i = 0; i < count; ++i)
-            voices[sounding[i]].beginSample();
         for (int i = 0; i < count; ++i)
             voices[sounding[i]].renderCore();
     }
@@ -106,7 +152,17 @@ StereoSample SynthEngine::renderSample() noexcept
         }
         v.active = v.carrierEnvelope.active;
     }
+    // With every control part skipped no voice fell silent, and an active voice is a sounding one again.
+    steady.valid = allSkipped;
+    steady.count = count;
+    steady.epoch = controlInputsEpoch;
+    steady.vector = vector;
+    return sum;
+}
 
+StereoSample SynthEngine::renderSample() noexcept
+{
+    const float sum = renderVoices();
     const float dry = sum * 0.6f;
     float left = dry;
     float right = dry;
@@ -155,8 +211,15 @@ StereoSample SynthEngine::renderSample() noexcept
     return StereoSample{left, right};
 }
 
+void SynthEngine::syncVoiceState() noexcept
+{
+    returnLaneState(voices, 0, lanes);
+    steady.valid = false;
+}
+
 void SynthEngine::handleNoteEvent(NoteEvent event) noexcept
 {
+    steady.valid = false;
     if (event.isNoteOn != 0)
         noteOn(event);
     else

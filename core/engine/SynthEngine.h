@@ -65,6 +65,10 @@ public:
     StereoSample renderSample() noexcept;
     void handleNoteEvent(NoteEvent event) noexcept;
     float readDelay(float delaySamples) const noexcept;
+    // The vector core keeps the core state (phases, filter stages) of sounding voices in its lanes; this
+    // writes it back into voices[], for a reader of that state between samples. Apart from params, the
+    // voices' fields are for reading: the engine notices changes only through its own calls.
+    void syncVoiceState() noexcept;
 
 private:
     void noteOn(NoteEvent event) noexcept;
@@ -75,4 +79,22 @@ private:
 
     bool vectorCoreAvailable = vectorCoreSupported();
     VoiceLanes lanes;
+
+    // Counts the changes of the parameter fields the voices' control parts read; see Voice::beginSample.
+    uint64_t controlInputsEpoch = 1;
+    ParameterSnapshot lastControlInputs;
+
+    // The voices sounding in the last sample, and whether they all skipped their control parts then (valid
+    // until a note event, a preparation, a parameter change or a change of core).
+    struct SteadyVoices
+    {
+        bool valid = false;
+        bool vector = false;
+        uint64_t epoch = 0;
+        int count = 0;
+        int sounding[NUM_VOICES] = {};
+    };
+    SteadyVoices steady;
+
+    float renderVoices() noexcept;
 };

@@ -68,8 +68,10 @@ void Voice::startNote() noexcept
         b[ParamIndex::VOICE_COUNT] > 1.0f ? static_cast<double>(lastNoteOff.note) : static_cast<double>(note.note);
     filterStages[0] = FilterStage{};
     filterStages[1] = FilterStage{};
+    coreResets |= RESET_FILTER;
     if (b[ParamIndex::MOD_RESET] >= 0.5f)
     {
+        coreResets |= RESET_MODULATORS;
         modulator.phase = 0;
         modulator.feedbackHistory = 0;
         for (Operator& op : unisonModulators)
@@ -80,6 +82,7 @@ void Voice::startNote() noexcept
     }
     if (b[ParamIndex::CAR_RESET] >= 0.5f)
     {
+        coreResets |= RESET_CARRIERS;
         carrier.phase = 0;
         unisonCarriers[0].phase = 0;
         unisonCarriers[1].phase = 0;

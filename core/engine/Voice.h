@@ -68,6 +68,16 @@ public:
     // otherwise the restarted envelopes would let a very short note sound forever.
     bool releasePending = false;
 
+    // What the last note start reset of the core state (the bits below), for a copy of that state kept
+    // elsewhere (the engine's vector lanes); cleared by whoever applies it, and by renderCore.
+    enum : uint8_t
+    {
+        RESET_FILTER = 1,
+        RESET_MODULATORS = 2,
+        RESET_CARRIERS = 4
+    };
+    uint8_t coreResets = 0;
+
     void prepare(float sampleRate) noexcept;
     void retrigger() noexcept;
     void release() noexcept;
@@ -76,10 +86,12 @@ public:
     // renderSample in two parts: the control part (envelopes, pitch, every coefficient) and the core (operators,
     // carriers, filter stages), which the engine may run for several voices at once. Only for a voice whose
     // carrier envelope is active.
-    using SameParameters = bool (*)(const ParameterSnapshot&, const ParameterSnapshot&) noexcept;
     void beginSample() noexcept;
-    // The same, with the parameter comparison of the caller's choice (the vector core brings a wider one).
-    void beginSample(SameParameters same) noexcept;
+    // The same for a voice whose snapshot equals the engine's in every field the control part reads (the
+    // processor writes the same values into all of them). The engine counts the changes of those fields in
+    // controlInputsEpoch (never 0), so a voice compares one number instead of its whole snapshot. True when the
+    // control part was skipped: until the state or those fields change, it would be skipped again.
+    bool beginSample(uint64_t controlInputsEpoch) noexcept;
     void renderCore() noexcept;
     float finishSample() noexcept;
 
@@ -171,10 +183,14 @@ private:
 
     // A control run that changed neither the state nor anything else leaves a fixed point: with the same
     // parameter bits and the same state the next run computes the same work and the same state again, so it is
-    // skipped. controlParams and controlStateAfter are the inputs of the last run that left one.
+    // skipped. controlParams (or, from the engine, controlEpoch) and controlStateAfter are the inputs of the last
+    // run that left one; controlEpoch 0 means controlParams holds them.
     bool atFixedPoint = false;
     ControlState controlStateAfter{};
+    uint64_t controlEpoch = 0;
     ParameterSnapshot controlParams;
+
+    template <typename Same, typename Record> bool beginSampleWith(Same same, Record record) noexcept;
 
     void runControl() noexcept;
     void updateOscillatorMemo(float pitch, float unison, float ratio) noexcept;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/engine/SineTables.h"
@@ -15,6 +16,50 @@
 #else
 #define KELTO_HAVE_AVX2_CORE 0
 #endif
+
+namespace
+{
+void packLaneState(const Voice& v, int i, VoiceLanes& l) noexcept
+{
+    l.modulatorPhase[0][i] = v.modulator.phase;
+    l.feedbackHistory[0][i] = v.modulator.feedbackHistory;
+    l.carrierPhase[0][i] = v.carrier.phase;
+    for (int c = 1; c < 3; ++c)
+    {
+        l.modulatorPhase[c][i] = v.unisonModulators[c - 1].phase;
+        l.feedbackHistory[c][i] = v.unisonModulators[c - 1].feedbackHistory;
+        l.carrierPhase[c][i] = v.unisonCarriers[c - 1].phase;
+    }
+    for (int s = 0; s < 2; ++s)
+    {
+        l.ic1eq[s][i] = v.filterStages[s].ic1eq;
+        l.ic2eq[s][i] = v.filterStages[s].ic2eq;
+    }
+}
+
+// The zeros Voice::startNote wrote into the voice's copy, written into the lane's.
+void applyLaneResets(uint8_t resets, int i, VoiceLanes& l) noexcept
+{
+    if ((resets & Voice::RESET_FILTER) != 0)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            l.ic1eq[s][i] = 0.0f;
+            l.ic2eq[s][i] = 0.0f;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+    {
+        if ((resets & Voice::RESET_MODULATORS) != 0)
+        {
+            l.modulatorPhase[c][i] = 0;
+            l.feedbackHistory[c][i] = 0;
+        }
+        if ((resets & Voice::RESET_CARRIERS) != 0)
+            l.carrierPhase[c][i] = 0;
+    }
+}
+} // namespace
 
 #if KELTO_HAVE_AVX2_CORE
 namespace
@@ -57,9 +102,28 @@ KELTO_AVX2 inline void storeU(uint32_t* p, __m256i v)
     _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Voice::renderCore for lanes o..o+7, operation for operation.
-KELTO_AVX2 void renderGroup(VoiceLanes& l, int o, bool unison, bool filter)
+// Stores fresh where the lane's mask is set and keeps the old value elsewhere; with every lane set, plainly.
+KELTO_AVX2 inline void storeWhere(int32_t* p, __m256i fresh, __m256i old, __m256i mask, bool mixed)
 {
+    storeI(p, mixed ? _mm256_blendv_epi8(old, fresh, mask) : fresh);
+}
+
+KELTO_AVX2 inline void storeWhere(uint32_t* p, __m256i fresh, __m256i old, __m256i mask, bool mixed)
+{
+    storeU(p, mixed ? _mm256_blendv_epi8(old, fresh, mask) : fresh);
+}
+
+KELTO_AVX2 inline void storeWhere(float* p, __m256 fresh, __m256 old, __m256i mask, bool mixed)
+{
+    _mm256_store_ps(p, mixed ? _mm256_blendv_ps(old, fresh, _mm256_castsi256_ps(mask)) : fresh);
+}
+
+// Voice::renderCore for lanes o..o+7, operation for operation. A voice without unison (or filter) leaves the
+// copies' (or the stages') state untouched, as renderCore does; mixed says the group has such a voice next to
+// one with it.
+KELTO_AVX2 void renderGroup(VoiceLanes& l, int o, bool unison, bool unisonMixed, bool filter, bool filterMixed)
+{
+    const __m256i unisonMask = loadI(l.unisonMask + o);
     const __m256i feedbackScaled = loadI(l.feedbackScaled + o);
     const __m256i offsetTerm = loadI(l.modulatorOffsetTerm + o);
     const __m256 depth = _mm256_load_ps(l.depth + o);
@@ -72,19 +136,23 @@ KELTO_AVX2 void renderGroup(VoiceLanes& l, int o, bool unison, bool filter)
     const int copies = unison ? 3 : 1;
     for (int c = 0; c < copies; ++c)
     {
-        const __m256i phase = _mm256_add_epi32(loadU(l.modulatorPhase[c] + o), loadU(l.modulatorIncrement[c] + o));
-        storeU(l.modulatorPhase[c] + o, phase);
+        const bool masked = c > 0 && unisonMixed;
+        const __m256i oldModulatorPhase = loadU(l.modulatorPhase[c] + o);
+        const __m256i phase = _mm256_add_epi32(oldModulatorPhase, loadU(l.modulatorIncrement[c] + o));
+        storeWhere(l.modulatorPhase[c] + o, phase, oldModulatorPhase, unisonMask, masked);
         const __m256i history = loadI(l.feedbackHistory[c] + o);
         const __m256i feedbackTerm = mulShiftLow<24>(feedbackScaled, history);
         const __m256i readPhase =
             _mm256_add_epi32(phase, _mm256_slli_epi32(_mm256_add_epi32(feedbackTerm, offsetTerm), 8));
         const __m256i v = readSineQ24x8(readPhase);
-        storeI(l.feedbackHistory[c] + o, _mm256_srai_epi32(_mm256_add_epi32(v, history), 1));
+        storeWhere(l.feedbackHistory[c] + o, _mm256_srai_epi32(_mm256_add_epi32(v, history), 1), history, unisonMask,
+                   masked);
         const __m256i gained = mulShiftLow<24>(v, loadI(l.modulatorGain[c] + o));
         const __m256 m = _mm256_mul_ps(_mm256_cvtepi32_ps(gained), toFloat);
 
         const __m256i oldPhase = loadU(l.carrierPhase[c] + o);
-        storeU(l.carrierPhase[c] + o, _mm256_add_epi32(oldPhase, loadU(l.carrierIncrement[c] + o)));
+        storeWhere(l.carrierPhase[c] + o, _mm256_add_epi32(oldPhase, loadU(l.carrierIncrement[c] + o)), oldPhase,
+                   unisonMask, masked);
         // cvttps gives 0x80000000 for NaN and out-of-range values, as truncToInt32 does.
         const __m256i modulation = _mm256_cvttps_epi32(
             _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(m, depth), weight), carrierOffset), toFixed));
@@ -98,10 +166,11 @@ KELTO_AVX2 void renderGroup(VoiceLanes& l, int o, bool unison, bool filter)
         const __m256 withCopies =
             _mm256_add_ps(_mm256_mul_ps(copiesSum, _mm256_set1_ps(voice_constants::UNISON_COPY_SCALE)),
                           _mm256_mul_ps(sMain, _mm256_set1_ps(0.5f)));
-        y = _mm256_blendv_ps(y, withCopies, _mm256_castsi256_ps(loadI(l.unisonMask + o)));
+        y = _mm256_blendv_ps(y, withCopies, _mm256_castsi256_ps(unisonMask));
     }
     if (filter)
     {
+        const __m256i filterMask = loadI(l.filterMask + o);
         const __m256 one = _mm256_set1_ps(1.0f);
         const __m256 two = _mm256_set1_ps(2.0f);
         const __m256 k = _mm256_load_ps(l.k + o);
@@ -120,14 +189,14 @@ KELTO_AVX2 void renderGroup(VoiceLanes& l, int o, bool unison, bool filter)
             const __m256 e = _mm256_sub_ps(f, ic2);
             const __m256 bp = _mm256_add_ps(_mm256_mul_ps(a1, ic1), _mm256_mul_ps(a2, e));
             const __m256 lp = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a2, ic1), ic2), _mm256_mul_ps(a3, e));
-            _mm256_store_ps(l.ic1eq[s] + o, _mm256_sub_ps(_mm256_mul_ps(two, bp), ic1));
-            _mm256_store_ps(l.ic2eq[s] + o, _mm256_sub_ps(_mm256_mul_ps(two, lp), ic2));
+            storeWhere(l.ic1eq[s] + o, _mm256_sub_ps(_mm256_mul_ps(two, bp), ic1), ic1, filterMask, filterMixed);
+            storeWhere(l.ic2eq[s] + o, _mm256_sub_ps(_mm256_mul_ps(two, lp), ic2), ic2, filterMask, filterMixed);
             const __m256 hp = _mm256_sub_ps(_mm256_sub_ps(f, _mm256_mul_ps(k, bp)), lp);
             f = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(hp, high), _mm256_mul_ps(bp, notHigh)), band),
                               _mm256_mul_ps(lp, notBand));
         }
         f = _mm256_div_ps(f, _mm256_load_ps(l.outputDivisor + o));
-        y = _mm256_blendv_ps(y, f, _mm256_castsi256_ps(loadI(l.filterMask + o)));
+        y = _mm256_blendv_ps(y, f, _mm256_castsi256_ps(filterMask));
     }
     // Voice::finishSample: y x envC x gain x vol^2 x velocity factor, left to right.
     const __m256 out = _mm256_mul_ps(
@@ -137,23 +206,6 @@ KELTO_AVX2 void renderGroup(VoiceLanes& l, int o, bool unison, bool filter)
     _mm256_store_ps(l.out + o, out);
 }
 } // namespace
-
-KELTO_AVX2 bool sameParametersAvx2(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
-{
-    static_assert(sizeof(ParameterSnapshot) == 8 * 32 + 24);
-    const char* pa = reinterpret_cast<const char*>(&a);
-    const char* pb = reinterpret_cast<const char*>(&b);
-    __m256i differ = _mm256_setzero_si256();
-    for (int i = 0; i < 8 * 32; i += 32)
-        differ =
-            _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + i)),
-                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + i))));
-    // The last 24 bytes, read as the 32 that end the snapshot.
-    const int tail = static_cast<int>(sizeof(ParameterSnapshot)) - 32;
-    differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + tail)),
-                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + tail))));
-    return _mm256_testz_si256(differ, differ) != 0;
-}
 
 bool vectorCoreSupported() noexcept
 {
@@ -193,118 +245,60 @@ void packInputs(const Voice& v, int i, VoiceLanes& l) noexcept
     l.packedVersion[i] = v.workVersion;
     l.packed[i] = true;
 }
-uint32_t floatBits(float x) noexcept
-{
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-bool lanesHoldState(const Voice& v, int i, const VoiceLanes& l) noexcept
-{
-    bool same = (l.modulatorPhase[0][i] == v.modulator.phase) &
-                (l.feedbackHistory[0][i] == v.modulator.feedbackHistory) & (l.carrierPhase[0][i] == v.carrier.phase);
-    if (v.work.unisonOn)
-    {
-        for (int c = 1; c < 3; ++c)
-        {
-            same = same & (l.modulatorPhase[c][i] == v.unisonModulators[c - 1].phase) &
-                   (l.feedbackHistory[c][i] == v.unisonModulators[c - 1].feedbackHistory) &
-                   (l.carrierPhase[c][i] == v.unisonCarriers[c - 1].phase);
-        }
-    }
-    if (v.work.filterOn)
-    {
-        for (int s = 0; s < 2; ++s)
-        {
-            same = same & (floatBits(l.ic1eq[s][i]) == floatBits(v.filterStages[s].ic1eq)) &
-                   (floatBits(l.ic2eq[s][i]) == floatBits(v.filterStages[s].ic2eq));
-        }
-    }
-    return same;
-}
-
-void packState(const Voice& v, int i, VoiceLanes& l) noexcept
-{
-    l.modulatorPhase[0][i] = v.modulator.phase;
-    l.feedbackHistory[0][i] = v.modulator.feedbackHistory;
-    l.carrierPhase[0][i] = v.carrier.phase;
-    for (int c = 1; c < 3; ++c)
-    {
-        l.modulatorPhase[c][i] = v.unisonModulators[c - 1].phase;
-        l.feedbackHistory[c][i] = v.unisonModulators[c - 1].feedbackHistory;
-        l.carrierPhase[c][i] = v.unisonCarriers[c - 1].phase;
-    }
-    for (int s = 0; s < 2; ++s)
-    {
-        l.ic1eq[s][i] = v.filterStages[s].ic1eq;
-        l.ic2eq[s][i] = v.filterStages[s].ic2eq;
-    }
-}
 } // namespace
 
 void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& l) noexcept
 {
+    for (VoiceLanes::Group& g : l.groups)
+        g.used = false;
     int next = 0;
     for (int o = 0; o < VoiceLanes::SIZE && next < count; o += 8)
     {
         const int first = next;
-        bool unison = false;
-        bool filter = false;
+        bool anyUnison = false;
+        bool allUnison = true;
+        bool anyFilter = false;
+        bool allFilter = true;
         for (; next < count && sounding[next] < o + 8; ++next)
         {
             const int i = sounding[next];
-            const Voice& v = voices[i];
+            Voice& v = voices[i];
             if (!l.packed[i] || l.packedVersion[i] != v.workVersion)
                 packInputs(v, i, l);
-            // The lanes still hold the state written back after the previous sample unless something (a note
-            // start, another caller) changed the voice since; storing only then keeps the vector loads below from
-            // waiting on eight narrow stores.
-            if (v.work.unisonOn)
-                unison = true;
-            if (v.work.filterOn)
-                filter = true;
-            if (!lanesHoldState(v, i, l))
-                packState(v, i, l);
+            anyUnison = anyUnison || v.work.unisonOn;
+            allUnison = allUnison && v.work.unisonOn;
+            anyFilter = anyFilter || v.work.filterOn;
+            allFilter = allFilter && v.work.filterOn;
+            const uint32_t bit = 1u << i;
+            if ((l.residentMask & bit) == 0)
+            {
+                packLaneState(v, i, l);
+                l.residentMask |= bit;
+            }
+            else if (v.coreResets != 0)
+            {
+                applyLaneResets(v.coreResets, i, l);
+            }
+            v.coreResets = 0;
         }
         if (next == first)
             continue;
+        VoiceLanes::Group& g = l.groups[o / 8];
+        g = VoiceLanes::Group{true, anyUnison, anyUnison && !allUnison, anyFilter, anyFilter && !allFilter};
+        renderGroup(l, o, g.unison, g.unisonMixed, g.filter, g.filterMixed);
+    }
+}
 
-        renderGroup(l, o, unison, filter);
-
-        for (int n = first; n < next; ++n)
-        {
-            const int i = sounding[n];
-            Voice& v = voices[i];
-            v.modulator.phase = l.modulatorPhase[0][i];
-            v.modulator.feedbackHistory = l.feedbackHistory[0][i];
-            v.carrier.phase = l.carrierPhase[0][i];
-            if (v.work.unisonOn)
-            {
-                for (int c = 1; c < 3; ++c)
-                {
-                    v.unisonModulators[c - 1].phase = l.modulatorPhase[c][i];
-                    v.unisonModulators[c - 1].feedbackHistory = l.feedbackHistory[c][i];
-                    v.unisonCarriers[c - 1].phase = l.carrierPhase[c][i];
-                }
-            }
-            if (v.work.filterOn)
-            {
-                for (int s = 0; s < 2; ++s)
-                {
-                    v.filterStages[s].ic1eq = l.ic1eq[s][i];
-                    v.filterStages[s].ic2eq = l.ic2eq[s][i];
-                }
-            }
-        }
+void rerenderCoresAvx2(VoiceLanes& l) noexcept
+{
+    for (int o = 0; o < VoiceLanes::SIZE; o += 8)
+    {
+        const VoiceLanes::Group& g = l.groups[o / 8];
+        if (g.used)
+            renderGroup(l, o, g.unison, g.unisonMixed, g.filter, g.filterMixed);
     }
 }
 #else
-bool sameParametersAvx2(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
-{
-    return voice_detail::sameParameterBits(a, b);
-}
-
 bool vectorCoreSupported() noexcept
 {
     return false;
@@ -319,4 +313,38 @@ void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& 
         l.out[sounding[n]] = v.finishSample();
     }
 }
+
+void rerenderCoresAvx2(VoiceLanes&) noexcept
+{
+    // Never called: without the AVX2 core no voice runs in the lanes.
+}
 #endif
+
+void returnLaneState(Voice* voices, uint32_t keep, VoiceLanes& l) noexcept
+{
+    uint32_t leaving = l.residentMask & ~keep;
+    while (leaving != 0)
+    {
+        const int i = std::countr_zero(leaving);
+        leaving &= leaving - 1;
+        Voice& v = voices[i];
+        // A note start since the lanes last ran changed the voice's copy of what it reset.
+        applyLaneResets(v.coreResets, i, l);
+        v.coreResets = 0;
+        v.modulator.phase = l.modulatorPhase[0][i];
+        v.modulator.feedbackHistory = l.feedbackHistory[0][i];
+        v.carrier.phase = l.carrierPhase[0][i];
+        for (int c = 1; c < 3; ++c)
+        {
+            v.unisonModulators[c - 1].phase = l.modulatorPhase[c][i];
+            v.unisonModulators[c - 1].feedbackHistory = l.feedbackHistory[c][i];
+            v.unisonCarriers[c - 1].phase = l.carrierPhase[c][i];
+        }
+        for (int s = 0; s < 2; ++s)
+        {
+            v.filterStages[s].ic1eq = l.ic1eq[s][i];
+            v.filterStages[s].ic2eq = l.ic2eq[s][i];
+        }
+    }
+    l.residentMask &= keep;
+}

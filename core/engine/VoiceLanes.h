@@ -6,9 +6,9 @@
 
 class Voice;
 
-// The cores of up to 16 voices as structure-of-arrays lanes, for the vector core. Scratch storage of the engine:
-// filled from the voices before the core runs and written back after it, so the voices stay the owners of
-// their state.
+// The cores of up to 16 voices as structure-of-arrays lanes, for the vector core. While voice i is resident
+// (bit i of residentMask) lane i owns its core state (phases, feedback histories, filter stages) and the voice's
+// own copy is stale; returnLaneState hands the state back.
 struct VoiceLanes
 {
     static constexpr int SIZE = 16;
@@ -44,16 +44,32 @@ struct VoiceLanes
     // The work of voice i sits in lane i; its inputs are copied again only when the voice's work changed.
     uint32_t packedVersion[SIZE] = {};
     bool packed[SIZE] = {};
+    uint32_t residentMask = 0;
+
+    // The groups of eight lanes renderCoresAvx2 ran last, and how.
+    struct Group
+    {
+        bool used = false;
+        bool unison = false;
+        bool unisonMixed = false;
+        bool filter = false;
+        bool filterMixed = false;
+    };
+    Group groups[SIZE / 8];
 };
 
-// Bitwise equality of two snapshots with 256-bit compares. Requires vectorCoreSupported().
-bool sameParametersAvx2(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept;
+// Writes the core state of every resident voice whose bit is not in keep back to the voice and ends its residency.
+void returnLaneState(Voice* voices, uint32_t keep, VoiceLanes& lanes) noexcept;
 
 // True when this processor (and its operating system) can run the AVX2 core.
 bool vectorCoreSupported() noexcept;
 
 // Runs Voice::renderCore and Voice::finishSample for the voices listed in sounding (indices into voices, rising),
 // eight voices at a time in AVX2 lanes, with the same single-precision and integer operations in the same
-// order per lane, so every voice gets exactly the scalar result; voice i's result lands in lanes.out[i].
-// Requires vectorCoreSupported().
+// order per lane, so every voice gets exactly the scalar result; voice i's result lands in lanes.out[i]. Every
+// resident voice must be in sounding (see returnLaneState). Requires vectorCoreSupported().
 void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& lanes) noexcept;
+
+// renderCoresAvx2 again for the same voices, when nothing but the cores' own state changed since (no control run
+// that changed a voice's work, no note start, no lane handed back).
+void rerenderCoresAvx2(VoiceLanes& lanes) noexcept;

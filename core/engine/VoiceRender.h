@@ -143,6 +143,78 @@ inline bool sameParameterBits(const ParameterSnapshot& a, const ParameterSnapsho
     return differ == 0;
 #endif
 }
+
+// The snapshot fields the control part reads (Voice::runControl, prepareFilter, startNote).
+constexpr unsigned char CONTROL_BLOCK_INPUTS[] = {
+    ParamIndex::VOICE_COUNT,  ParamIndex::GLIDE_TIME, ParamIndex::PITCH_OFFSET, ParamIndex::MOD_COARSE,
+    ParamIndex::MOD_FINE,     ParamIndex::MOD_RESET,  ParamIndex::MOD_OFFSET,   ParamIndex::CAR_RESET,
+    ParamIndex::CAR_OFFSET,   ParamIndex::ATK_MOD,    ParamIndex::DEC_MOD,      ParamIndex::REL_MOD,
+    ParamIndex::ATK_CAR,      ParamIndex::DEC_CAR,    ParamIndex::REL_CAR,      ParamIndex::ATK_SVF,
+    ParamIndex::DEC_SVF,      ParamIndex::REL_SVF,    ParamIndex::SVF_ACTIVE,   ParamIndex::SVF_KEYTRACK,
+    ParamIndex::UNISON_AMOUNT};
+constexpr unsigned char CONTROL_SMOOTHED_INPUTS[] = {
+    ParamIndex::MAIN_VOLUME, ParamIndex::MOD_LEVEL,    ParamIndex::MOD_FBK,   ParamIndex::SUS_MOD,
+    ParamIndex::SUS_CAR,     ParamIndex::CUTOFF,       ParamIndex::RESONANCE, ParamIndex::SVF_MIX,
+    ParamIndex::SUS_SVF,     ParamIndex::ENV_SVF_DEPTH};
+
+// The snapshot's 32-bit words the control part reads, as all-ones words.
+struct ControlInputMask
+{
+    static constexpr int WORDS = 2 * NUM_PARAMETERS;
+    alignas(16) uint32_t words[WORDS + 2] = {};
+
+    constexpr ControlInputMask()
+    {
+        for (unsigned char i : CONTROL_BLOCK_INPUTS)
+            words[i] = 0xFFFFFFFFu;
+        for (unsigned char i : CONTROL_SMOOTHED_INPUTS)
+            words[NUM_PARAMETERS + i] = 0xFFFFFFFFu;
+    }
+};
+inline constexpr ControlInputMask CONTROL_INPUT_MASK{};
+static_assert(sizeof(ParameterSnapshot) == ControlInputMask::WORDS * 4);
+
+// Bitwise equality of the fields the control part reads.
+inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+{
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
+    const uint32_t* mask = CONTROL_INPUT_MASK.words;
+    constexpr size_t BYTES = sizeof(ParameterSnapshot);
+#if defined(__SSE2__) || defined(_M_X64)
+    // Once per sample: sixteen masked bytes per step, the last eight on their own.
+    __m128i differ = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= BYTES; i += 16)
+    {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i));
+        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + i / 4));
+        differ = _mm_or_si128(differ, _mm_and_si128(m, _mm_xor_si128(va, vb)));
+    }
+    uint32_t rest = 0;
+    for (; i < BYTES; i += 4)
+    {
+        uint32_t x;
+        uint32_t y;
+        std::memcpy(&x, pa + i, 4);
+        std::memcpy(&y, pb + i, 4);
+        rest |= (x ^ y) & mask[i / 4];
+    }
+    return rest == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+    uint32_t differ = 0;
+    for (size_t i = 0; i < BYTES; i += 4)
+    {
+        uint32_t x;
+        uint32_t y;
+        std::memcpy(&x, pa + i, 4);
+        std::memcpy(&y, pb + i, 4);
+        differ |= (x ^ y) & mask[i / 4];
+    }
+    return differ == 0;
+#endif
+}
 } // namespace voice_detail
 
 // Compared field by field where it is read, so that no freshly written copy is read back in wide loads.
@@ -160,15 +232,10 @@ inline bool Voice::controlStateIs(const ControlState& c) const noexcept
            (static_cast<uint8_t>(filterEnvelope.stage) == c.envelopeStage[2]);
 }
 
-inline void Voice::beginSample() noexcept
+template <typename Same, typename Record> inline bool Voice::beginSampleWith(Same same, Record record) noexcept
 {
-    beginSample(voice_detail::sameParameterBits);
-}
-
-inline void Voice::beginSample(SameParameters same) noexcept
-{
-    if (atFixedPoint && controlStateIs(controlStateAfter) && same(params, controlParams))
-        return;
+    if (atFixedPoint && controlStateIs(controlStateAfter) && same())
+        return true;
     const ControlState before = controlState();
     runControl();
     ++workVersion;
@@ -176,8 +243,26 @@ inline void Voice::beginSample(SameParameters same) noexcept
     if (atFixedPoint)
     {
         controlStateAfter = before;
-        controlParams = params;
+        record();
     }
+    return false;
+}
+
+inline void Voice::beginSample() noexcept
+{
+    beginSampleWith([this]() noexcept
+                    { return controlEpoch == 0 && voice_detail::sameParameterBits(params, controlParams); },
+                    [this]() noexcept
+                    {
+                        controlParams = params;
+                        controlEpoch = 0;
+                    });
+}
+
+inline bool Voice::beginSample(uint64_t controlInputsEpoch) noexcept
+{
+    return beginSampleWith([this, controlInputsEpoch]() noexcept { return controlEpoch == controlInputsEpoch; },
+                           [this, controlInputsEpoch]() noexcept { controlEpoch = controlInputsEpoch; });
 }
 
 inline void Voice::runControl() noexcept
@@ -323,6 +408,7 @@ inline void Voice::prepareFilter() noexcept
 
 inline void Voice::renderCore() noexcept
 {
+    coreResets = 0; // this state is the one in use
     int32_t x[3] = {0, 0, 0};
     const int copies = work.unisonOn ? 3 : 1;
     for (int c = 0; c < copies; ++c)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -391,5 +392,96 @@ TEST(EngineRandomParameters, OutputIsAlwaysFiniteAndNeverSubnormal)
                 }
             }
         }
+    }
+}
+
+namespace
+{
+// The whole core state of a voice, as bits.
+std::vector<uint32_t> coreState(const Voice& v)
+{
+    auto bits = [](float x)
+    {
+        uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    std::vector<uint32_t> s = {v.modulator.phase, static_cast<uint32_t>(v.modulator.feedbackHistory), v.carrier.phase};
+    for (int c = 0; c < 2; ++c)
+    {
+        s.push_back(v.unisonModulators[c].phase);
+        s.push_back(static_cast<uint32_t>(v.unisonModulators[c].feedbackHistory));
+        s.push_back(v.unisonCarriers[c].phase);
+    }
+    for (const FilterStage& st : v.filterStages)
+    {
+        s.push_back(bits(st.ic1eq));
+        s.push_back(bits(st.ic2eq));
+    }
+    return s;
+}
+} // namespace
+
+// The vector core keeps sounding voices' state in its lanes: handed back on request, when a voice falls
+// silent or the engine switches cores, it must be the state the voice-by-voice core reaches.
+TEST(VectorCoreState, HandsBackTheStateOfTheVoiceByVoiceCore)
+{
+    struct Step
+    {
+        const char* what;
+        int parameter;
+        float value;
+        int notes;       // note-ons from note 40 up, 0 for none
+        bool releaseAll; // note-offs for every key first
+        bool vectorAfter;
+        int samples;
+    };
+    const Step steps[] = {
+        {"chord, filter and unison on", ParamIndex::UNISON_AMOUNT, 0.7f, 10, false, true, 700},
+        {"unison off: the copies hold", ParamIndex::UNISON_AMOUNT, 0.0f, 0, false, true, 300},
+        {"filter off: the stages hold", ParamIndex::SVF_ACTIVE, 0.0f, 0, false, true, 300},
+        {"no phase resets, retriggers in the fade", ParamIndex::MOD_RESET, 0.0f, 16, false, true, 40},
+        {"carriers not reset either", ParamIndex::CAR_RESET, 0.0f, 16, false, true, 500},
+        {"released to silence", ParamIndex::REL_CAR, 0.0f, 0, true, true, 800},
+        {"new notes on resting voices", ParamIndex::SVF_ACTIVE, 1.0f, 6, false, true, 400},
+        {"switch to the voice-by-voice core", ParamIndex::MOD_RESET, 1.0f, 4, false, false, 300},
+        {"and back", ParamIndex::UNISON_AMOUNT, 1.0f, 3, true, true, 300},
+    };
+    ScopedFlushDenormals ftz;
+    SynthEngine vector;
+    SynthEngine scalar;
+    scalar.useVectorCore = false;
+    ParameterSnapshot patch = defaultPatch();
+    setParam(patch, ParamIndex::VOICE_COUNT, 16.0f);
+    setParam(patch, ParamIndex::MOD_LEVEL, 0.6f);
+    setParam(patch, ParamIndex::MOD_FBK, 0.4f);
+    setParam(patch, ParamIndex::RESONANCE, 0.7f);
+    for (SynthEngine* e : {&vector, &scalar})
+    {
+        e->prepare(48000.0f);
+        applyParams(*e, patch);
+    }
+    for (const Step& step : steps)
+    {
+        setParam(patch, step.parameter, step.value);
+        for (SynthEngine* e : {&vector, &scalar})
+        {
+            applyParams(*e, patch);
+            if (step.releaseAll)
+                for (uint8_t n = 0; n < 128; ++n)
+                    e->handleNoteEvent(off(n));
+            for (int k = 0; k < step.notes; ++k)
+                e->handleNoteEvent(on(static_cast<uint8_t>(40 + k * 2), 0, static_cast<uint8_t>(50 + k * 4)));
+        }
+        vector.useVectorCore = step.vectorAfter;
+        for (int i = 0; i < step.samples; ++i)
+        {
+            const StereoSample a = vector.renderSample();
+            const StereoSample b = scalar.renderSample();
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << step.what << ", sample " << i;
+        }
+        vector.syncVoiceState();
+        for (int k = 0; k < SynthEngine::NUM_VOICES; ++k)
+            ASSERT_EQ(coreState(vector.voices[k]), coreState(scalar.voices[k])) << step.what << ", voice " << k;
     }
 }

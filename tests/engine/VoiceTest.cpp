@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "EngineTestHelpers.h"
 #include "core/engine/Voice.h"
+#include "core/engine/VoiceRender.h"
 
 using namespace testing_helpers;
 
@@ -328,4 +331,66 @@ TEST_F(VoiceTest, PhaseResetsAndOffsetsAtNoteStart)
     const float upright = plain.renderSample();
     EXPECT_NEAR(inverted, -upright, 1e-6f);
     EXPECT_NE(upright, 0.0f);
+}
+
+// The engine decides whether the voices' parameters changed by comparing only the fields their control parts
+// read. Every other field, block or smoothed, must leave a voice's output and state untouched.
+TEST(VoiceControlInputs, NoOtherSnapshotFieldChangesAVoice)
+{
+    ScopedFlushDenormals ftz;
+    ParameterSnapshot patch = defaultPatch();
+    // Everything on that could read a parameter: filter with key tracking and envelope, unison, feedback.
+    for (auto [index, value] : {std::pair{ParamIndex::UNISON_AMOUNT, 0.6f},
+                                {ParamIndex::MOD_LEVEL, 0.5f},
+                                {ParamIndex::MOD_FBK, 0.3f},
+                                {ParamIndex::ENV_SVF_DEPTH, 0.4f},
+                                {ParamIndex::SUS_SVF, 0.5f},
+                                {ParamIndex::RESONANCE, 0.6f},
+                                {ParamIndex::SVF_MIX, 0.7f},
+                                {ParamIndex::GLIDE_TIME, 0.1f},
+                                {ParamIndex::MOD_OFFSET, 0.25f},
+                                {ParamIndex::CAR_OFFSET, 0.125f}})
+        setParam(patch, index, value);
+
+    auto renderVoice = [](const ParameterSnapshot& p)
+    {
+        Voice v;
+        v.prepare(RATE);
+        v.params = p;
+        std::vector<float> out;
+        for (int note = 0; note < 3; ++note)
+        {
+            v.retrigger();
+            v.note = on(static_cast<uint8_t>(48 + note * 7), 0, 90);
+            v.lastNoteOff = off(40);
+            for (int i = 0; i < 700; ++i)
+                out.push_back(v.renderSample());
+            v.release();
+            for (int i = 0; i < 300; ++i)
+                out.push_back(v.renderSample());
+        }
+        out.push_back(static_cast<float>(v.modulator.phase));
+        out.push_back(v.filterStages[1].ic2eq);
+        return out;
+    };
+    const std::vector<float> reference = renderVoice(patch);
+
+    int others = 0;
+    for (int array = 0; array < 2; ++array)
+    {
+        for (int i = 0; i < NUM_PARAMETERS; ++i)
+        {
+            ParameterSnapshot changed = patch;
+            float& field = array == 0 ? changed.blockValues[i] : changed.smoothedValues[i];
+            field = field == 0.9f ? 0.2f : 0.9f;
+            const bool read = !voice_detail::sameControlInputs(changed, patch);
+            if (read)
+                continue;
+            ++others;
+            const std::vector<float> out = renderVoice(changed);
+            ASSERT_EQ(std::memcmp(out.data(), reference.data(), out.size() * sizeof(float)), 0)
+                << (array == 0 ? "block value " : "smoothed value ") << i << " changes the voice";
+        }
+    }
+    EXPECT_EQ(others, 2 * NUM_PARAMETERS - 31) << "31 fields are the control part's inputs";
 }
