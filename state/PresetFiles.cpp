@@ -139,6 +139,16 @@ struct Walk
 #endif
     }
 
+    // File names compare as the platform compares them: without regard to case on Windows only.
+    static bool hasPresetExtension(const juce::String& name)
+    {
+#if JUCE_WINDOWS
+        return name.endsWithIgnoreCase(extension);
+#else
+        return name.endsWith(extension);
+#endif
+    }
+
     static bool isRegularFile(const juce::File& file)
     {
 #if KELTO_POSIX_FILES
@@ -167,7 +177,7 @@ struct Walk
             {
                 subfolders.add(file);
             }
-            else if (file.getFileName().endsWithIgnoreCase(extension) &&
+            else if (hasPresetExtension(file.getFileName()) &&
                      file.getFileName().length() > extension.length() && isRegularFile(file))
             {
                 found.add(file);
