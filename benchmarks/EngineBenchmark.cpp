@@ -77,7 +77,9 @@ void applyParams(SynthEngine& e, const ParameterSnapshot& p)
     e.voiceCount = static_cast<uint8_t>(p.blockValues[ParamIndex::VOICE_COUNT]);
 }
 
-void renderPatch(benchmark::State& state, bool heaviest)
+// moving: the cutoff is swept through all 17 snapshots every sample, as the processor's smoothing writes it,
+// so no voice can skip its control part.
+void renderPatch(benchmark::State& state, bool heaviest, bool moving = false)
 {
 #if defined(__SSE__) || defined(_M_X64)
     _mm_setcsr(_mm_getcsr() | 0x8040); // FTZ and DAZ, as the processor runs
@@ -101,11 +103,19 @@ void renderPatch(benchmark::State& state, bool heaviest)
         benchmark::DoNotOptimize(engine.renderSample());
 
     constexpr int BLOCK = 512;
+    float cutoff = p.smoothedValues[ParamIndex::CUTOFF];
     for (auto _ : state)
     {
         float acc = 0.0f;
         for (int i = 0; i < BLOCK; ++i)
         {
+            if (moving)
+            {
+                cutoff = cutoff > 0.9f ? 0.3f : cutoff + 0.00001f;
+                engine.params.smoothedValues[ParamIndex::CUTOFF] = cutoff;
+                for (Voice& v : engine.voices)
+                    v.params.smoothedValues[ParamIndex::CUTOFF] = cutoff;
+            }
             const StereoSample s = engine.renderSample();
             acc += s.left + s.right;
         }
@@ -127,7 +137,13 @@ void BM_HeaviestPatch16Voices(benchmark::State& state)
 {
     renderPatch(state, true);
 }
+
+void BM_HeaviestPatch16VoicesMovingCutoff(benchmark::State& state)
+{
+    renderPatch(state, true, true);
+}
 } // namespace
 
 BENCHMARK(BM_DefaultPatch8Notes)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_HeaviestPatch16Voices)->Arg(48000)->Arg(96000);
+BENCHMARK(BM_HeaviestPatch16VoicesMovingCutoff)->Arg(48000);

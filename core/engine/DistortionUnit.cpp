@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/engine/EngineTypes.h"
 
@@ -17,24 +18,45 @@ bool isFinite(float x) noexcept
 {
     return std::isfinite(x);
 }
+
+bool sameBits(float a, float b) noexcept
+{
+    uint32_t x;
+    uint32_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 } // namespace
 
 float LevelFollower::process(float x, float riseTime, float fallTime) noexcept
 {
-    const float riseArg = -0.5f / (sampleRate * riseTime);
-    if (riseArg != riseArgument)
+    // The arguments depend only on the rate and the times, which stay put: compared as bits (a zero's sign
+    // decides the sign of the infinity a zero time gives), a repeat skips the divisions.
+    if (!(sameBits(sampleRate, timesRate) && sameBits(riseTime, memoRiseTime)))
     {
-        riseArgument = riseArg;
-        riseCoefficient = std::exp(riseArg);
+        timesRate = sampleRate;
+        memoRiseTime = riseTime;
+        memoFallTime = std::numeric_limits<float>::quiet_NaN();
+        const float riseArg = -0.5f / (sampleRate * riseTime);
+        if (riseArg != riseArgument)
+        {
+            riseArgument = riseArg;
+            riseCoefficient = std::exp(riseArg);
+        }
     }
     float fall = 0.0f;
     if (fallTime > 0.0f)
     {
-        const float fallArg = -0.5f / (sampleRate * fallTime);
-        if (fallArg != fallArgument)
+        if (!sameBits(fallTime, memoFallTime))
         {
-            fallArgument = fallArg;
-            fallCoefficient = std::exp(fallArg);
+            memoFallTime = fallTime;
+            const float fallArg = -0.5f / (sampleRate * fallTime);
+            if (fallArg != fallArgument)
+            {
+                fallArgument = fallArg;
+                fallCoefficient = std::exp(fallArg);
+            }
         }
         fall = fallCoefficient;
     }

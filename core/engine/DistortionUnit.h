@@ -33,6 +33,11 @@ struct LevelFollower
     float riseCoefficient = 0.0f;
     float fallArgument = std::numeric_limits<float>::quiet_NaN();
     float fallCoefficient = 0.0f;
+    // The rate and the times behind riseArgument and fallArgument; the fall time's memo holds only with the
+    // rate's (NaN: none).
+    float timesRate = std::numeric_limits<float>::quiet_NaN();
+    float memoRiseTime = std::numeric_limits<float>::quiet_NaN();
+    float memoFallTime = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Saturation that drives negative half-waves harder; drive 0 leaves the factor at exactly 1.

@@ -66,7 +66,8 @@ float SynthEngine::readDelay(float d) const noexcept
 float SynthEngine::renderVoices() noexcept
 {
     // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's.
-    if (!voice_detail::sameControlInputs(params, lastControlInputs))
+    const bool inputsChanged = !voice_detail::sameControlInputs(params, lastControlInputs);
+    if (inputsChanged)
     {
         lastControlInputs = params;
         ++controlInputsEpoch;
@@ -121,7 +122,15 @@ float SynthEngine::renderVoices() noexcept
     {
         assert(voice_detail::sameControlInputs(voices[sounding[i]].params, params) &&
                "every voice's snapshot must equal the engine's in the fields the voices read");
-        allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch) && allSkipped;
+        if (inputsChanged)
+        {
+            voices[sounding[i]].beginSampleChanged();
+            allSkipped = false;
+        }
+        else
+        {
+            allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch) && allSkipped;
+        }
     }
     if (vector)
     {

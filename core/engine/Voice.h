@@ -92,6 +92,10 @@ public:
     // controlInputsEpoch (never 0), so a voice compares one number instead of its whole snapshot. True when the
     // control part was skipped: until the state or those fields change, it would be skipped again.
     bool beginSample(uint64_t controlInputsEpoch) noexcept;
+    // The same for a sample in which those fields changed: runs the control part without looking for a fixed
+    // point, which is then unlikely (a smoothed parameter moves for many samples); the next sample with
+    // unchanged fields looks again.
+    void beginSampleChanged() noexcept;
     void renderCore() noexcept;
     float finishSample() noexcept;
 

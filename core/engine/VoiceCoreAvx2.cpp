@@ -73,6 +73,7 @@ template <int S> KELTO_AVX2 inline __m256i mulShiftLow(__m256i a, __m256i b)
     return _mm256_blend_epi32(_mm256_srli_epi64(even, S), _mm256_slli_epi64(odd, 32 - S), 0xAA);
 }
 
+// Two gathers: as fast here as eight 64-bit loads of interleaved (entry, difference) pairs, and shorter.
 KELTO_AVX2 inline __m256i readSineQ24x8(__m256i phase)
 {
     const __m256i i = _mm256_srli_epi32(phase, 22);

@@ -265,6 +265,13 @@ inline bool Voice::beginSample(uint64_t controlInputsEpoch) noexcept
                            [this, controlInputsEpoch]() noexcept { controlEpoch = controlInputsEpoch; });
 }
 
+inline void Voice::beginSampleChanged() noexcept
+{
+    runControl();
+    ++workVersion;
+    atFixedPoint = false;
+}
+
 inline void Voice::runControl() noexcept
 {
     const float* b = params.blockValues;
