@@ -139,14 +139,11 @@ struct Walk
 #endif
     }
 
-    // File names compare as the platform compares them: without regard to case on Windows only.
+    // File names compare as the platform's file system compares them.
     static bool hasPresetExtension(const juce::String& name)
     {
-#if JUCE_WINDOWS
-        return name.endsWithIgnoreCase(extension);
-#else
-        return name.endsWith(extension);
-#endif
+        return juce::File::areFileNamesCaseSensitive() ? name.endsWith(extension)
+                                                       : name.endsWithIgnoreCase(extension);
     }
 
     static bool isRegularFile(const juce::File& file)

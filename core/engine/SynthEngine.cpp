@@ -157,6 +157,7 @@ float SynthEngine::renderVoices() noexcept
         }
         else
         {
+            // A voice whose carrier has ended adds 0, which turns a sum of -0 into +0.
             sum += 0.0f;
         }
         v.active = v.carrierEnvelope.active;

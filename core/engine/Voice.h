@@ -102,8 +102,6 @@ public:
     // What the control part hands to the core; index 0 is the main operator pair, 1 and 2 the unison copies.
     struct SampleWork
     {
-        float vel2 = 0.0f;
-        float pitch = 0.0f;
         float frequency = 0.0f;
         float envC = 0.0f;
         float depth = 0.0f;

@@ -297,7 +297,6 @@ inline void Voice::runControl() noexcept
     const NoteEvent& playing = noteStarted ? note : previousNote;
     const float velocity = static_cast<float>(playing.velocity);
     const float vel2 = velocity * velocity;
-    work.vel2 = vel2;
 
     // Glide: 0.1 % of the distance remains after glide^2 seconds; the pitch itself is tracked in double.
     const float glide = b[ParamIndex::GLIDE_TIME];
@@ -311,7 +310,6 @@ inline void Voice::runControl() noexcept
     glidePitch = static_cast<double>(glideCoefficient) * (glidePitch - n) + n;
 
     const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
-    work.pitch = p;
 
     work.envC = carrierEnvelope.process(b[ParamIndex::ATK_CAR], b[ParamIndex::DEC_CAR], s[ParamIndex::SUS_CAR],
                                         b[ParamIndex::REL_CAR] * 0.9f + 0.1f);
