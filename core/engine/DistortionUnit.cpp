@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/engine/EngineTypes.h"
+#include "core/engine/FloatToInt.h"
 
 std::atomic<uint64_t> distortionSeedCounter{0};
 
@@ -19,14 +20,6 @@ bool isFinite(float x) noexcept
     return std::isfinite(x);
 }
 
-bool sameBits(float a, float b) noexcept
-{
-    uint32_t x;
-    uint32_t y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
 } // namespace
 
 float LevelFollower::process(float x, float riseTime, float fallTime) noexcept

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 // Float-to-integer conversion of the engine: truncation toward zero, and the most negative value of the
 // target width for anything out of range or not a number (the comparisons fail for NaN). The range test
@@ -24,4 +26,17 @@ inline int64_t truncToInt64(float x) noexcept
 inline uint32_t toPhaseBits(int32_t v) noexcept
 {
     return static_cast<uint32_t>(v);
+}
+
+// Exact equality of the bit patterns: tells -0 from +0 and matches a NaN with itself, as caches keyed on
+// their inputs need.
+template <typename T> inline bool sameBits(T a, T b) noexcept
+{
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    Bits x;
+    Bits y;
+    std::memcpy(&x, &a, sizeof a);
+    std::memcpy(&y, &b, sizeof b);
+    return x == y;
 }

@@ -100,16 +100,6 @@ inline Voice::ControlState Voice::controlState() const noexcept
 
 namespace voice_detail
 {
-template <typename T> inline bool sameBits(T a, T b) noexcept
-{
-    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
-    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-    Bits x;
-    Bits y;
-    std::memcpy(&x, &a, sizeof a);
-    std::memcpy(&y, &b, sizeof b);
-    return x == y;
-}
 
 inline bool sameParameterBits(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
 {
@@ -220,7 +210,6 @@ inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapsho
 // Compared field by field where it is read, so that no freshly written copy is read back in wide loads.
 inline bool Voice::controlStateIs(const ControlState& c) const noexcept
 {
-    using voice_detail::sameBits;
     // Bitwise & rather than &&: the answer is nearly always yes, and this way it takes no branches.
     return sameBits(glidePitch, c.glidePitch) & sameBits(fade, c.fade) & sameBits(gate, c.gate) &
            sameBits(previousGate, c.previousGate) & (note.packed() == c.notes[0]) &
