@@ -55,8 +55,8 @@ double leadingNumber(const juce::String& text)
 } // namespace
 
 const std::vector<juce::String> COARSE_RATIO_LABELS = makeCoarseRatioLabels();
-const std::vector<juce::String> PHASE_OFFSET_LABELS{"0", "0.125", "0.25", "0.375", "0.5",
-                                                   "0.625", "0.75", "0.875", "1"};
+const std::vector<juce::String> PHASE_OFFSET_LABELS{"0",     "0.125", "0.25",  "0.375", "0.5",
+                                                    "0.625", "0.75",  "0.875", "1"};
 const juce::NormalisableRange<float> TOGGLE_RANGE{0.0f, 1.0f, 1.0f, 1.0f, true};
 
 // clang-format off
@@ -105,8 +105,8 @@ juce::String parameterValueToText(const ParameterSpec& spec, float value, int ma
     const auto count = static_cast<double>(spec.valueLabels.size());
     // Only a finite value inside the label range names a label; the comparison is done in
     // double so that no out-of-range float-to-int conversion can happen.
-    if (count > 0 && std::isfinite(value) && std::trunc(static_cast<double>(value)) >= 0.0
-        && std::trunc(static_cast<double>(value)) < count)
+    if (count > 0 && std::isfinite(value) && std::trunc(static_cast<double>(value)) >= 0.0 &&
+        std::trunc(static_cast<double>(value)) < count)
     {
         text = spec.valueLabels[static_cast<size_t>(std::trunc(static_cast<double>(value)))];
     }

@@ -12,9 +12,12 @@ juce::Colour accentOne{0xFFBF6C6F};
 juce::Colour accentTwo{0xFF933B7E};
 
 const ThemeEntry THEME_ENTRIES[6] = {
-    {"Dark", "0D0D10", &dark},     {"Mid", "564E71", &mid},
-    {"Bright", "B29FB3", &bright}, {"Hover", "D2BCD8", &hover},
-    {"Accent One", "BF6C6F", &accentOne}, {"Accent Two", "933B7E", &accentTwo},
+    {"Dark", "0D0D10", &dark},
+    {"Mid", "564E71", &mid},
+    {"Bright", "B29FB3", &bright},
+    {"Hover", "D2BCD8", &hover},
+    {"Accent One", "BF6C6F", &accentOne},
+    {"Accent Two", "933B7E", &accentTwo},
 };
 
 bool isValidColourValue(const juce::String& value)

@@ -83,7 +83,9 @@ std::unique_ptr<juce::XmlElement> readBoundedXmlFile(const juce::File& file, juc
 {
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     // Only regular files: a FIFO or device would block or never end.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;
 #else

@@ -142,8 +142,7 @@ struct Walk
     // File names compare as the platform's file system compares them.
     static bool hasPresetExtension(const juce::String& name)
     {
-        return juce::File::areFileNamesCaseSensitive() ? name.endsWith(extension)
-                                                       : name.endsWithIgnoreCase(extension);
+        return juce::File::areFileNamesCaseSensitive() ? name.endsWith(extension) : name.endsWithIgnoreCase(extension);
     }
 
     static bool isRegularFile(const juce::File& file)
@@ -174,8 +173,8 @@ struct Walk
             {
                 subfolders.add(file);
             }
-            else if (hasPresetExtension(file.getFileName()) &&
-                     file.getFileName().length() > extension.length() && isRegularFile(file))
+            else if (hasPresetExtension(file.getFileName()) && file.getFileName().length() > extension.length() &&
+                     isRegularFile(file))
             {
                 found.add(file);
                 if (full())

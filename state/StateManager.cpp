@@ -149,6 +149,14 @@ void StateManager::createParameters(juce::AudioProcessor& processor)
         jassert(hostParameters[static_cast<size_t>(i)] != nullptr && valueSources[static_cast<size_t>(i)] != nullptr);
         apvts->addParameterListener(spec.name, this);
     }
+
+    // The framework's parameter adapters allocate on the first change they pass on. Pass one on
+    // here, on the constructing thread, so that host automation on the audio thread never does.
+    for (auto* parameter : hostParameters)
+        if (parameter != nullptr)
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+    for (auto& pending : pendingChange)
+        pending.store(0);
 }
 
 void StateManager::createPresetTree()

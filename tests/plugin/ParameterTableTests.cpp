@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <set>
 #include <locale>
+#include <set>
 
 namespace
 {
@@ -60,10 +60,10 @@ TEST(ParameterTable, RangesDefaultsAndStepsAreAsTheControlsExpect)
         size_t labels;
     };
     const Case cases[] = {
-        {0, 1, 200, 0, 0, 0},   {1, 0.5f, 2, 0, 1, 0},  {2, 1, 16, 1, 8, 0},  {4, -96, 96, 0, 0, 0},
-        {5, 0, 100, 0, 50, 0},  {6, 0, 32, 1, 1, 33},   {7, 0, 1, 0, 0, 0},   {10, 0, 1, 1, 1, 2},
-        {11, 0, 8, 1, 0, 9},    {13, 0, 8, 1, 0, 9},    {16, 0, 100, 0, 100, 0}, {22, 0, 100, 0, 100, 0},
-        {30, 0, 1, 1, 1, 2},    {31, 0, 1, 1, 1, 2},    {34, 0, 100, 0, 0, 0},
+        {0, 1, 200, 0, 0, 0},  {1, 0.5f, 2, 0, 1, 0}, {2, 1, 16, 1, 8, 0},     {4, -96, 96, 0, 0, 0},
+        {5, 0, 100, 0, 50, 0}, {6, 0, 32, 1, 1, 33},  {7, 0, 1, 0, 0, 0},      {10, 0, 1, 1, 1, 2},
+        {11, 0, 8, 1, 0, 9},   {13, 0, 8, 1, 0, 9},   {16, 0, 100, 0, 100, 0}, {22, 0, 100, 0, 100, 0},
+        {30, 0, 1, 1, 1, 2},   {31, 0, 1, 1, 1, 2},   {34, 0, 100, 0, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -92,18 +92,12 @@ struct TextCase
 };
 
 const TextCase VALUE_TEXTS[] = {
-    {ParamIndex::MOD_RESET, 1.0f, 100, "On "},
-    {ParamIndex::MOD_RESET, 0.0f, 100, "Off "},
-    {ParamIndex::MOD_COARSE, 0.0f, 100, "0.5 "},
-    {ParamIndex::MOD_COARSE, 17.0f, 100, "17 "},
-    {ParamIndex::MOD_OFFSET, 3.0f, 100, "0.375 "},
-    {ParamIndex::MOD_LEVEL, 50.0f, 100, "50.00 %"},
-    {ParamIndex::MOD_LEVEL, 50.0f, 3, "50."},
-    {ParamIndex::MOD_LEVEL, 50.0f, 0, ""},
-    {ParamIndex::MOD_COARSE, -1.0f, 100, "-1.00 "},
-    {ParamIndex::PITCH_OFFSET, -12.3f, 100, "-12.30 "},
-    {ParamIndex::MOD_FINE, 0.5f, 100, "0.50 "},
-    {ParamIndex::VOICE_COUNT, 8.0f, 100, "8.00 "},
+    {ParamIndex::MOD_RESET, 1.0f, 100, "On "},      {ParamIndex::MOD_RESET, 0.0f, 100, "Off "},
+    {ParamIndex::MOD_COARSE, 0.0f, 100, "0.5 "},    {ParamIndex::MOD_COARSE, 17.0f, 100, "17 "},
+    {ParamIndex::MOD_OFFSET, 3.0f, 100, "0.375 "},  {ParamIndex::MOD_LEVEL, 50.0f, 100, "50.00 %"},
+    {ParamIndex::MOD_LEVEL, 50.0f, 3, "50."},       {ParamIndex::MOD_LEVEL, 50.0f, 0, ""},
+    {ParamIndex::MOD_COARSE, -1.0f, 100, "-1.00 "}, {ParamIndex::PITCH_OFFSET, -12.3f, 100, "-12.30 "},
+    {ParamIndex::MOD_FINE, 0.5f, 100, "0.50 "},     {ParamIndex::VOICE_COUNT, 8.0f, 100, "8.00 "},
     {ParamIndex::CUTOFF, 100.0f, 100, "100.00 %"},
 };
 
@@ -122,18 +116,12 @@ struct ParseCase
 };
 
 const ParseCase PARSED_TEXTS[] = {
-    {ParamIndex::MOD_RESET, "On", 1.0f},
-    {ParamIndex::MOD_RESET, "On ", 1.0f},
-    {ParamIndex::MOD_RESET, "on", 0.0f},
-    {ParamIndex::MOD_COARSE, "0.5 ", 0.0f},
-    {ParamIndex::MOD_COARSE, "32", 32.0f},
-    {ParamIndex::MOD_LEVEL, "12.5 %", 12.5f},
-    {ParamIndex::MOD_LEVEL, "50%", 50.0f},
-    {ParamIndex::MOD_LEVEL, "abc", 0.0f},
-    {ParamIndex::PITCH_OFFSET, "-7.25", -7.25f},
-    {ParamIndex::MOD_LEVEL, "inf", 0.0f},
-    {ParamIndex::MOD_LEVEL, "nan", 0.0f},
-    {ParamIndex::MOD_LEVEL, "1e999", 0.0f},
+    {ParamIndex::MOD_RESET, "On", 1.0f},         {ParamIndex::MOD_RESET, "On ", 1.0f},
+    {ParamIndex::MOD_RESET, "on", 0.0f},         {ParamIndex::MOD_COARSE, "0.5 ", 0.0f},
+    {ParamIndex::MOD_COARSE, "32", 32.0f},       {ParamIndex::MOD_LEVEL, "12.5 %", 12.5f},
+    {ParamIndex::MOD_LEVEL, "50%", 50.0f},       {ParamIndex::MOD_LEVEL, "abc", 0.0f},
+    {ParamIndex::PITCH_OFFSET, "-7.25", -7.25f}, {ParamIndex::MOD_LEVEL, "inf", 0.0f},
+    {ParamIndex::MOD_LEVEL, "nan", 0.0f},        {ParamIndex::MOD_LEVEL, "1e999", 0.0f},
     {ParamIndex::MOD_LEVEL, "1e39", 0.0f},
 };
 

@@ -1,5 +1,5 @@
-#include "core/PluginProcessor.h"
 #include "core/ParameterTable.h"
+#include "core/PluginProcessor.h"
 #include "state/StateManager.h"
 #include "tests/plugin/TestSupport.h"
 
@@ -87,10 +87,7 @@ protected:
         offset->setValueNotifyingHost(offset->convertTo0to1(2.0f));
     }
 
-    juce::String stateText()
-    {
-        return processor->stateManager->getState().toXmlString();
-    }
+    juce::String stateText() { return processor->stateManager->getState().toXmlString(); }
 };
 
 TEST_F(ProcessorTest, GivesTheFixedAnswersAHostAsksFor)
@@ -119,10 +116,10 @@ TEST_F(ProcessorTest, GivesTheFixedAnswersAHostAsksFor)
     EXPECT_FALSE(hostParameter(ParamIndex::CUTOFF)->isDiscrete());
 
     juce::AudioProcessor::BusesLayout layout;
-    for (const auto& [set, supported] : {std::pair{juce::AudioChannelSet::mono(), true},
-                                         std::pair{juce::AudioChannelSet::stereo(), true},
-                                         std::pair{juce::AudioChannelSet::create5point1(), false},
-                                         std::pair{juce::AudioChannelSet::disabled(), false}})
+    for (const auto& [set, supported] :
+         {std::pair{juce::AudioChannelSet::mono(), true}, std::pair{juce::AudioChannelSet::stereo(), true},
+          std::pair{juce::AudioChannelSet::create5point1(), false},
+          std::pair{juce::AudioChannelSet::disabled(), false}})
     {
         layout.outputBuses = {set};
         EXPECT_EQ(processor->isBusesLayoutSupported(layout), supported) << set.getDescription();
@@ -316,7 +313,7 @@ TEST_F(ProcessorTest, MidiOtherThanNotesIsIgnoredAndNoMidiComesOut)
         EXPECT_FALSE(voice.active);
 }
 
-TEST_F(ProcessorTest, ProcessingAllocatesNothing)
+TEST_F(ProcessorTest, ProcessingAndHostAutomationAllocateNothing)
 {
     processor->prepareToPlay(96000.0, 512);
     juce::AudioBuffer<float> buffer(2, 512);
@@ -328,6 +325,11 @@ TEST_F(ProcessorTest, ProcessingAllocatesNothing)
         midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block + 20) % 40), (block * 7) % 512);
         allocationCount = 0;
         countAllocations = true;
+        // Automation as a VST3 wrapper applies it on the audio thread, before the block.
+        auto* cutoff = hostParameter(ParamIndex::CUTOFF);
+        const float value = static_cast<float>(block % 10) / 10.0f;
+        cutoff->setValue(value);
+        cutoff->sendValueChangedMessageToListeners(value);
         processor->processBlock(buffer, midi);
         countAllocations = false;
         EXPECT_EQ(allocationCount.load(), 0) << "block " << block;
@@ -342,8 +344,8 @@ TEST(NoteEvent, PacksNoteChannelVelocityAndTheNoteOnFlag)
         juce::uint32 packed;
     };
     const Case cases[] = {
-        {0x90, 60, 100, 0x0164003C},  {0x9F, 127, 127, 0x017F0F7F}, {0x90, 60, 0, 0x0000003C},
-        {0x83, 64, 40, 0x00280340},   {0x80, 0xFF, 0xFF, 0x007F007F}, {0x95, 0x80 | 5, 1, 0x01010505},
+        {0x90, 60, 100, 0x0164003C}, {0x9F, 127, 127, 0x017F0F7F},   {0x90, 60, 0, 0x0000003C},
+        {0x83, 64, 40, 0x00280340},  {0x80, 0xFF, 0xFF, 0x007F007F}, {0x95, 0x80 | 5, 1, 0x01010505},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NoteEvent::fromMidiBytes(c.status, c.data1, c.data2).packed(), c.packed)

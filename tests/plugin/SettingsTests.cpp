@@ -17,7 +17,8 @@ protected:
     static void resetColours()
     {
         for (const auto& entry : TambColor::THEME_ENTRIES)
-            *entry.colour = juce::Colour(static_cast<juce::uint32>(("0xFF" + juce::String(entry.defaultValue)).getHexValue32()));
+            *entry.colour =
+                juce::Colour(static_cast<juce::uint32>(("0xFF" + juce::String(entry.defaultValue)).getHexValue32()));
     }
 
     juce::File settingsFile() const { return folder.userFolder().getChildFile("kelto.settings"); }
@@ -94,7 +95,8 @@ TEST_F(SettingsFileTest, EveryInstanceAppliesTheFileAgain)
 
 TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndNeverFailConstruction)
 {
-    const juce::String deep = juce::String::repeatedString("<a>", 100000) + juce::String::repeatedString("</a>", 100000);
+    const juce::String deep =
+        juce::String::repeatedString("<a>", 100000) + juce::String::repeatedString("</a>", 100000);
     const juce::String cases[] = {
         "",
         "not xml at all",
@@ -114,8 +116,8 @@ TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndNeverFailConstruction)
     }
 
     // Too large to be a settings file.
-    writeSettings("<SETTINGS><THEME><COLOR id=\"Dark\" value=\"102030\"/></THEME>"
-                  + juce::String::repeatedString(" ", 2 << 20) + "</SETTINGS>");
+    writeSettings("<SETTINGS><THEME><COLOR id=\"Dark\" value=\"102030\"/></THEME>" +
+                  juce::String::repeatedString(" ", 2 << 20) + "</SETTINGS>");
     construct();
     EXPECT_EQ(TambColor::dark, juce::Colour(0xFF0D0D10));
 }
@@ -139,9 +141,8 @@ TEST(UserFolder, FollowsAnAbsoluteXdgConfigHome)
     TemporaryUserFolder folder;
     EXPECT_EQ(getSettingsFile(), folder.path().getChildFile("Tamb/Kelto-Quon/kelto.settings"));
     ::setenv("XDG_CONFIG_HOME", "relative/path", 1);
-    EXPECT_EQ(getSettingsFile(),
-              juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                  .getChildFile("Tamb/Kelto-Quon/kelto.settings"));
+    EXPECT_EQ(getSettingsFile(), juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                                     .getChildFile("Tamb/Kelto-Quon/kelto.settings"));
     ::setenv("XDG_CONFIG_HOME", folder.path().getFullPathName().toRawUTF8(), 1);
 }
 } // namespace
