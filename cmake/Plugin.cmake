@@ -1,5 +1,11 @@
-# The plug-in's own code lives in one library target, KeltoQuon (the shared-code target that
-# juce_add_plugin creates). The plug-in formats and every JUCE-based test link this same target.
+# The plug-in's own code in layers, each a library that links only the layers below it:
+#   kelto_engine (core/engine, plain C++)
+#   kelto_params (core/params: parameter table, per-user folder, XML guard, theme colours, settings file)
+#   kelto_state  (state/: state manager, presets, randomisation, notification)
+#   KeltoQuon    (plugin/: the processor; the shared-code target that juce_add_plugin creates)
+# The JUCE layers are object libraries compiled with KeltoQuon's JUCE settings; their objects
+# all end up in KeltoQuon, which compiles JUCE once. The plug-in formats and every JUCE-based
+# test link KeltoQuon. cmake/CheckLayers.cmake fails the build when a file includes upward.
 set(KELTO_FORMATS VST3)
 
 juce_add_plugin(KeltoQuon
@@ -19,12 +25,32 @@ juce_add_plugin(KeltoQuon
   COPY_PLUGIN_AFTER_BUILD FALSE
   FORMATS ${KELTO_FORMATS})
 
-file(GLOB KELTO_PLUGIN_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/core/*.cpp"
-  "${CMAKE_SOURCE_DIR}/state/*.cpp"
-  "${CMAKE_SOURCE_DIR}/ui/*.cpp")
-target_sources(KeltoQuon PRIVATE ${KELTO_PLUGIN_SOURCES})
+add_custom_target(kelto_layer_check ALL
+  COMMAND ${CMAKE_COMMAND} -DKELTO_SOURCE_ROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+  COMMENT "Checking that no layer includes a higher one"
+  VERBATIM)
+
+# kelto_add_layer(<target> <folder> [LINKS <lower layers>...])
+function(kelto_add_layer target folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINKS")
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  add_library(${target} OBJECT ${_sources})
+  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+  # PRIVATE, so that KeltoQuon's own properties never refer back to a layer it links.
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:KeltoQuon,INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:KeltoQuon,COMPILE_DEFINITIONS>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:KeltoQuon,COMPILE_OPTIONS>)
+  target_link_libraries(${target} PUBLIC ${arg_LINKS})
+  add_dependencies(${target} kelto_layer_check)
+endfunction()
+
+kelto_add_layer(kelto_params core/params LINKS kelto_engine)
+kelto_add_layer(kelto_state state LINKS kelto_params)
+
+file(GLOB KELTO_PROCESSOR_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/plugin/*.cpp")
+target_sources(KeltoQuon PRIVATE ${KELTO_PROCESSOR_SOURCES})
 target_include_directories(KeltoQuon PUBLIC "${CMAKE_SOURCE_DIR}")
+add_dependencies(KeltoQuon kelto_layer_check)
 
 target_compile_definitions(KeltoQuon PUBLIC
   JUCE_WEB_BROWSER=0
@@ -38,6 +64,9 @@ target_link_libraries(KeltoQuon
   PUBLIC
     kelto_engine
   PRIVATE
+    # Object libraries hand their objects only to the target that links them directly.
+    kelto_params
+    kelto_state
     juce::juce_core
     juce::juce_events
     juce::juce_data_structures

@@ -1,6 +1,7 @@
 #include "state/StateManager.h"
 
-#include "core/UserFolder.h"
+#include "core/params/BoundedXmlReader.h"
+#include "core/params/UserFolder.h"
 #include "state/PresetFiles.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterTable.h"
+#include "core/params/ParameterTable.h"
 #include "state/ParameterListener.h"
 #include "state/RandomizeRule.h"
 #include "state/StateTree.h"

@@ -1,7 +1,7 @@
-#include "core/ParameterTable.h"
-#include "core/PluginProcessor.h"
+#include "core/params/ParameterTable.h"
+#include "plugin/PluginProcessor.h"
 #include "state/StateManager.h"
-#include "tests/plugin/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "core/PluginProcessor.h"
-#include "core/ThemeColours.h"
-#include "tests/plugin/TestSupport.h"
+#include "core/params/SettingsFile.h"
+#include "core/params/ThemeColours.h"
+#include "plugin/PluginProcessor.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

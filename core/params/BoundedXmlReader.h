@@ -2,11 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-// The per-user folder ".../Tamb/Kelto-Quon" that holds the settings file, presets and themes.
-// On Linux it follows XDG_CONFIG_HOME when that is an absolute path, else JUCE's
-// user application-data folder.
-juce::File getUserDataFolder();
-
 // Reads a small XML file that this plug-in wrote or a user placed: regular files only, at
 // most maxBytes, no DOCTYPE, no nesting deeper than maxDepth. Anything else gives nullptr.
 std::unique_ptr<juce::XmlElement> readBoundedXmlFile(const juce::File& file, juce::int64 maxBytes, int maxDepth);

@@ -1,8 +1,10 @@
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 
-#include "core/ParameterTable.h"
-#include "core/ThemeColours.h"
-#include "core/UserFolder.h"
+#include "core/params/ParameterTable.h"
+#include "core/params/ThemeColours.h"
+#include "core/params/BoundedXmlReader.h"
+#include "core/params/SettingsFile.h"
+#include "core/params/UserFolder.h"
 #include "core/engine/Envelope.h"
 #include "state/StateManager.h"
 

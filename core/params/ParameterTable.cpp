@@ -1,4 +1,4 @@
-#include "core/ParameterTable.h"
+#include "core/params/ParameterTable.h"
 
 #include <cmath>
 #include <limits>

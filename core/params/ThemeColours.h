@@ -37,9 +37,3 @@ bool isValidColourValue(const juce::String& value);
 // Applies the COLOR children of a THEME element to the globals; invalid entries are skipped.
 void applyThemeElement(const juce::XmlElement& theme);
 } // namespace TambColor
-
-// The settings file "kelto.settings" in the per-user folder.
-juce::File getSettingsFile();
-
-// Builds the SETTINGS document holding the given colours in theme order.
-std::unique_ptr<juce::XmlElement> createSettingsDocument(const juce::String (&values)[6]);

@@ -1,6 +1,6 @@
-#include "core/PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "state/PresetFiles.h"
-#include "tests/plugin/StateTestSupport.h"
+#include "tests/support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 

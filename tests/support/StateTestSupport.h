@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/StateManager.h"
-#include "tests/plugin/TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "tests/plugin/StateTestSupport.h"
+#include "tests/support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "state/PresetFiles.h"
-#include "tests/plugin/StateTestSupport.h"
+#include "tests/support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
