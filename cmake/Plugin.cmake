@@ -2,6 +2,7 @@
 #   kelto_engine (core/engine, plain C++)
 #   kelto_params (core/params: parameter table, per-user folder, XML guard, theme colours, settings file)
 #   kelto_state  (state/: state manager, presets, randomisation, notification)
+#   kelto_ui     (ui/: synth panel, controls, menus, themes, interface font)
 #   KeltoQuon    (plugin/: the processor; the shared-code target that juce_add_plugin creates)
 # The JUCE layers are object libraries compiled with KeltoQuon's JUCE settings; their objects
 # all end up in KeltoQuon, which compiles JUCE once. The plug-in formats and every JUCE-based
@@ -46,6 +47,8 @@ endfunction()
 
 kelto_add_layer(kelto_params core/params LINKS kelto_engine)
 kelto_add_layer(kelto_state state LINKS kelto_params)
+add_subdirectory("${CMAKE_SOURCE_DIR}/resources" "${CMAKE_BINARY_DIR}/resources")
+kelto_add_layer(kelto_ui ui LINKS kelto_state kelto_binary_data)
 
 file(GLOB KELTO_PROCESSOR_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/plugin/*.cpp")
 target_sources(KeltoQuon PRIVATE ${KELTO_PROCESSOR_SOURCES})
@@ -67,6 +70,7 @@ target_link_libraries(KeltoQuon
     # Object libraries hand their objects only to the target that links them directly.
     kelto_params
     kelto_state
+    kelto_ui
     juce::juce_core
     juce::juce_events
     juce::juce_data_structures

@@ -17,7 +17,7 @@ packages=(
   libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig1-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core locales
+  xvfb xauth fonts-dejavu-core fonts-inter locales
 )
 
 missing=()

@@ -1,6 +1,6 @@
 # One test program per layer above the engine; each links the shipped KeltoQuon target.
 set(_kelto_test_support "${CMAKE_CURRENT_LIST_DIR}/support/TestMain.cpp")
-foreach(_layer params state plugin)
+foreach(_layer params state ui plugin)
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/${_layer}/*.cpp")
   add_executable(kelto_${_layer}_tests ${_sources} ${_kelto_test_support})
   target_link_libraries(kelto_${_layer}_tests PRIVATE kelto_plugin_code GTest::gtest)

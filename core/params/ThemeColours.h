@@ -6,14 +6,6 @@
 // settings file applies the remembered theme when a processor is constructed.
 namespace TambColor
 {
-enum ACCENT_COLOR : unsigned char
-{
-    ACCENT_ONE = 0,
-    ACCENT_TWO = 1,
-    BRIGHT = 2,
-    MID = 3
-};
-
 extern juce::Colour dark;
 extern juce::Colour mid;
 extern juce::Colour bright;
