@@ -389,10 +389,11 @@ bool StateManager::loadState(const juce::XmlElement* document, bool keepUiScale)
                 continue;
             if (i == ParamIndex::UI_SCALE)
                 value = juce::jlimit(0.5f, 2.0f, *value);
+            // A preset keeps the window at its current size, and the stored scale with it.
+            if (keepUiScale && spec.shortName == "uiscale")
+                continue;
             properties.setProperty(spec.id, static_cast<double>(*value), nullptr);
-            // A preset keeps the window at its current size; the editor writes the scale again on resize.
-            if (!(keepUiScale && spec.shortName == "uiscale"))
-                internalValues[static_cast<size_t>(i)].store(*value);
+            internalValues[static_cast<size_t>(i)].store(*value);
         }
     }
 
@@ -478,8 +479,10 @@ bool StateManager::isPresetModified() const
 
 void StateManager::initPreset()
 {
+    // A new sound leaves the window as it is, so the interface scale keeps its value.
     for (int i = 0; i < NUM_PARAMETERS; ++i)
-        setParameterValue(static_cast<ParameterIndex>(i), PARAMETER_SPECS[i].defaultValue);
+        if (i != ParamIndex::UI_SCALE)
+            setParameterValue(static_cast<ParameterIndex>(i), PARAMETER_SPECS[i].defaultValue);
     setPresetName(defaultPresetName);
     const juce::ScopedLock lock(treeLock);
     preset.setProperty(StateTree::PRESET_MODIFIED, false, nullptr);

@@ -219,18 +219,20 @@ TEST(StateDocument, LoadedValuesAreClampedToTheirRanges)
     }
 }
 
-TEST(StateDocument, KeepingTheScaleLeavesTheRunningValueButStoresTheLoadedOne)
+TEST(StateDocument, KeepingTheScaleLeavesTheRunningAndTheStoredValue)
 {
     StateRig source;
     source->setParameterValue(ParamIndex::UI_SCALE, 2.0f);
     const auto document = documentOf(*source);
 
     StateRig kept, taken;
+    kept->setParameterValue(ParamIndex::UI_SCALE, 1.25f);
     kept->loadState(document.get(), true);
     taken->loadState(document.get(), false);
-    EXPECT_EQ(kept->getParameterValue(ParamIndex::UI_SCALE), 1.0f);
+    // A host saving right after a preset load must store the scale of the open window.
+    EXPECT_EQ(kept->getParameterValue(ParamIndex::UI_SCALE), 1.25f);
     EXPECT_EQ(static_cast<float>(kept->getState().getChildWithName(StateTree::PROPERTIES).getProperty("uiscale")),
-              2.0f);
+              1.25f);
     EXPECT_EQ(taken->getParameterValue(ParamIndex::UI_SCALE), 2.0f);
 }
 

@@ -178,7 +178,7 @@ TEST(StateManager, EditsOfTheSoundMarkThePresetModified)
     EXPECT_FALSE(rig->isPresetModified());
 }
 
-TEST(StateManager, InitPresetRestoresEveryDefaultIncludingInternalValues)
+TEST(StateManager, InitPresetRestoresEveryDefaultButKeepsTheInterfaceScale)
 {
     StateRig rig;
     setAllHostParametersTo(*rig, 0.61f);
@@ -188,8 +188,12 @@ TEST(StateManager, InitPresetRestoresEveryDefaultIncludingInternalValues)
 
     rig->initPreset();
     for (int i = 0; i < NUM_PARAMETERS; ++i)
-        EXPECT_FLOAT_EQ(rig->getParameterValue(static_cast<ParameterIndex>(i)), PARAMETER_SPECS[i].defaultValue)
-            << PARAMETER_SPECS[i].name;
+        if (i != ParamIndex::UI_SCALE)
+            EXPECT_FLOAT_EQ(rig->getParameterValue(static_cast<ParameterIndex>(i)), PARAMETER_SPECS[i].defaultValue)
+                << PARAMETER_SPECS[i].name;
+    // The open window keeps its size, so the stored scale must keep matching it.
+    EXPECT_EQ(rig->getParameterValue(ParamIndex::UI_SCALE), 2.0f);
+    EXPECT_EQ(static_cast<float>(rig->getState().getChildWithName(StateTree::PROPERTIES).getProperty("uiscale")), 2.0f);
     EXPECT_EQ(rig->getPresetName(), "new sound");
 }
 } // namespace
