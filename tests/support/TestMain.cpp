@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/X11Errors.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
     TemporaryUserFolder fallbackFolder;
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    ignoreX11Errors();
     return RUN_ALL_TESTS();
 }
