@@ -1,11 +1,13 @@
 #include "plugin/PluginProcessor.h"
 
-#include "core/params/ParameterTable.h"
-#include "core/params/ThemeColours.h"
-#include "core/params/BoundedXmlReader.h"
-#include "core/params/SettingsFile.h"
-#include "core/params/UserFolder.h"
+#include "plugin/PluginEditor.h"
+
 #include "core/engine/Envelope.h"
+#include "core/params/BoundedXmlReader.h"
+#include "core/params/ParameterTable.h"
+#include "core/params/SettingsFile.h"
+#include "core/params/ThemeColours.h"
+#include "core/params/UserFolder.h"
 #include "state/StateManager.h"
 
 #include <algorithm>
@@ -176,7 +178,7 @@ bool PluginProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new PluginEditor(*this);
 }
 
 bool PluginProcessor::hasEditor() const

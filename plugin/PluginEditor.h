@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/InterfaceMenu.h"
+#include "ui/PresetControls.h"
+#include "ui/ShowVersion.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class PluginProcessor;
+
+// The plug-in window: an 800 x 480 design surface shown at the stored interface scale, one
+// uniform transform on each direct child.
+class PluginEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit PluginEditor(PluginProcessor& owner);
+    ~PluginEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr int baseWidth = 800;
+    static constexpr int baseHeight = 480;
+
+    // A stored scale as the window uses it: within 0.5..2, and 1 for a value that is not a number.
+    static float usableScale(float stored) noexcept;
+    // The window size for a scale, rounded to whole pixels.
+    static juce::Point<int> sizeForScale(float scale) noexcept;
+
+    ShowVersion* getVersionBadge() const noexcept { return showVersion.get(); }
+    PresetControls& getPresetControls() const noexcept { return *presetControls; }
+    InterfaceMenu& getInterfaceMenu() const noexcept { return *interfaceMenu; }
+
+private:
+    StateManager& state() const;
+    void themeChanged();
+    void scaleChanged();
+    void badgeFinished();
+
+    PluginProcessor& pluginProcessor;
+    std::unique_ptr<ShowVersion> showVersion;
+    std::unique_ptr<PresetControls> presetControls;
+    std::unique_ptr<InterfaceMenu> interfaceMenu;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
+};

@@ -1,0 +1,291 @@
+#include "core/params/ThemeColours.h"
+#include "plugin/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+#include "state/StateManager.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ThemeTestSupport.h"
+#include "tests/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <typeinfo>
+
+namespace
+{
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { setDefaultThemeColours(); }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages(20);
+    }
+
+    float storedScale(PluginProcessor& p) const { return p.stateManager->getParameterValue(ParamIndex::UI_SCALE); }
+
+    std::unique_ptr<PluginEditor> openAt(PluginProcessor& p, float scale)
+    {
+        p.stateManager->setParameterValue(ParamIndex::UI_SCALE, scale);
+        return std::make_unique<PluginEditor>(p);
+    }
+
+    juce::File writeTheme(const juce::String& name, const juce::String& colours)
+    {
+        const auto file = folder.userFolder().getChildFile("Themes").getChildFile(name);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE(file.replaceWithText("<THEME>" + colours + "</THEME>"));
+        return file;
+    }
+
+    TemporaryUserFolder folder;
+    ThemeColoursGuard colours;
+    PluginProcessor processor;
+};
+
+TEST_F(EditorTest, ProcessorHandsOutThisEditor)
+{
+    EXPECT_TRUE(processor.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    EXPECT_NE(dynamic_cast<PluginEditor*>(editor.get()), nullptr);
+}
+
+TEST_F(EditorTest, OpensAtTheStoredScaleWithinItsRange)
+{
+    struct Case
+    {
+        float stored;
+        int width, height;
+        float scaleAfter;
+    };
+    const Case cases[] = {
+        {1.0f, 800, 480, 1.0f},  {0.75f, 600, 360, 0.75f}, {1.25f, 1000, 600, 1.25f}, {1.5f, 1200, 720, 1.5f},
+        {2.0f, 1600, 960, 2.0f}, {0.5f, 400, 300, 0.5f},   {0.3f, 400, 300, 0.5f},    {0.0f, 400, 300, 0.5f},
+        {-2.0f, 400, 300, 0.5f}, {5.0f, 1600, 960, 2.0f},  {1e30f, 1600, 960, 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        auto editor = openAt(processor, c.stored);
+        EXPECT_EQ(editor->getWidth(), c.width);
+        EXPECT_EQ(editor->getHeight(), c.height);
+        EXPECT_EQ(storedScale(processor), c.scaleAfter);
+    }
+
+    // The state manager never stores a value that is not a number; the window would still open.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float stored : {nan, inf, -inf})
+        EXPECT_EQ(PluginEditor::usableScale(stored), 1.0f);
+    EXPECT_EQ(PluginEditor::sizeForScale(0.7f), juce::Point<int>(560, 336));
+}
+
+TEST_F(EditorTest, EveryWidthReopensAtExactlyThatWidth)
+{
+    // A stored width / 800 must give the same width again: rounding, not truncation.
+    int lost = 0;
+    for (int width = 500; width <= 1600; ++width)
+    {
+        const float s = static_cast<float>(width) / 800.0f;
+        auto editor = openAt(processor, s);
+        if (editor->getWidth() != width)
+            ++lost;
+        ASSERT_EQ(storedScale(processor), s) << width;
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+TEST_F(EditorTest, HostResizesAreHeldToTheLimitsAndTheRatioAndStoreTheScale)
+{
+    auto editor = openAt(processor, 1.0f);
+    struct Case
+    {
+        int askW, askH;
+        int width, height;
+    };
+    const Case cases[] = {
+        {560, 336, 560, 336},    {1000, 600, 1000, 600},  {100, 60, 500, 300},  {300, 180, 500, 300},
+        {4000, 2400, 1600, 960}, {1600, 1200, 1600, 960}, {800, 480, 800, 480},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.askW) + " x " + juce::String(c.askH));
+        editor->setBoundsConstrained({0, 0, c.askW, c.askH});
+        EXPECT_EQ(editor->getWidth(), c.width);
+        EXPECT_EQ(editor->getHeight(), c.height);
+        EXPECT_EQ(storedScale(processor), static_cast<float>(c.width) / 800.0f);
+    }
+    editor->setBoundsConstrained({0, 0, 560, 336});
+    EXPECT_EQ(storedScale(processor), 0.7f);
+
+    // Any request ends inside the limits at 5:3 (within a pixel of rounding).
+    juce::Random random(3);
+    for (int i = 0; i < 200; ++i)
+    {
+        editor->setBoundsConstrained({0, 0, random.nextInt({1, 3000}), random.nextInt({1, 3000})});
+        const int w = editor->getWidth(), h = editor->getHeight();
+        ASSERT_GE(w, 500);
+        ASSERT_LE(w, 1600);
+        ASSERT_GE(h, 300);
+        ASSERT_LE(h, 960);
+        ASSERT_NEAR(static_cast<double>(w) / h, 5.0 / 3.0, 0.01) << w << " x " << h;
+    }
+}
+
+TEST_F(EditorTest, EveryChildIsScaledAsOneAndAZeroWidthIsIgnored)
+{
+    auto editor = openAt(processor, 1.5f);
+    ASSERT_GT(editor->getNumChildComponents(), 2);
+    for (auto* child : editor->getChildren())
+        EXPECT_EQ(child->getTransform(), juce::AffineTransform::scale(1.5f));
+    EXPECT_EQ(editor->getPresetControls().getBounds(), juce::Rectangle<int>(410, 402, 270, 38));
+    EXPECT_EQ(editor->getInterfaceMenu().getBounds(), juce::Rectangle<int>(689, 405, 24, 24));
+
+    editor->setSize(0, 0);
+    EXPECT_EQ(storedScale(processor), 1.5f);
+}
+
+TEST_F(EditorTest, ChildrenStackInTheirFixedOrderWithTheBadgeAtTheBottom)
+{
+    auto editor = openAt(processor, 1.0f);
+    auto* badge = editor->getVersionBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(editor->getChildComponent(0), badge);
+    EXPECT_EQ(badge->getBounds(), juce::Rectangle<int>(760, 10, 26, 43));
+    const int bar = editor->getIndexOfChildComponent(&editor->getPresetControls());
+    const int menu = editor->getIndexOfChildComponent(&editor->getInterfaceMenu());
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(menu, bar + 1);
+}
+
+TEST_F(EditorTest, TheBadgeShowsOncePerInstance)
+{
+    EXPECT_FALSE(processor.versionShown.load());
+    {
+        auto first = openAt(processor, 1.0f);
+        EXPECT_NE(first->getVersionBadge(), nullptr);
+    }
+    EXPECT_TRUE(processor.versionShown.load());
+    for (int i = 0; i < 3; ++i)
+    {
+        auto again = openAt(processor, 1.0f);
+        EXPECT_EQ(again->getVersionBadge(), nullptr);
+        again->setSize(1000, 600); // resizing skips the missing badge
+    }
+
+    PluginProcessor otherInstance;
+    auto other = std::make_unique<PluginEditor>(otherInstance);
+    EXPECT_NE(other->getVersionBadge(), nullptr);
+}
+
+TEST_F(EditorTest, TheFadedBadgeLeavesTheWindowButStaysOwnedAndScaled)
+{
+    ManualAnimationClock clock;
+    auto editor = openAt(processor, 1.0f);
+    OnDesktop desktop(*editor, {100, 100, 800, 480});
+    auto* badge = editor->getVersionBadge();
+    ASSERT_NE(badge, nullptr);
+
+    badge->timerCallback();
+    clock.advance(0.0);
+    clock.advance(2000.0);
+    EXPECT_TRUE(badge->isFinished());
+    EXPECT_EQ(badge->getParentComponent(), editor.get()); // removed later, not inside the callback
+    pumpMessages(20);
+    EXPECT_EQ(badge->getParentComponent(), nullptr);
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_EQ(editor->getVersionBadge(), badge);
+
+    editor->setSize(1600, 960);
+    EXPECT_EQ(badge->getTransform(), juce::AffineTransform::scale(2.0f));
+}
+
+TEST_F(EditorTest, ClosingTheWindowBeforeTheBadgeIsRemovedIsHarmless)
+{
+    ManualAnimationClock clock;
+    juce::Component hostWindow;
+    OnDesktop desktop(hostWindow, {100, 100, 800, 480});
+    auto editor = openAt(processor, 1.0f);
+    hostWindow.addAndMakeVisible(*editor);
+    editor->getVersionBadge()->timerCallback();
+    clock.advance(0.0);
+    clock.advance(2000.0);
+    editor.reset(); // the removal is still queued
+    pumpMessages(20);
+    SUCCEED();
+}
+
+TEST_F(EditorTest, TheScaleMenuResizesTheWindow)
+{
+    auto editor = openAt(processor, 1.0f);
+    auto& menu = editor->getInterfaceMenu();
+    const std::pair<int, juce::Point<int>> cases[] = {
+        {1, {600, 360}}, {5, {1600, 960}}, {3, {1000, 600}}, {3, {1000, 600}}, {2, {800, 480}}};
+    for (const auto& [id, size] : cases)
+    {
+        menu.handleMenuResult(id, {});
+        EXPECT_EQ(editor->getWidth(), size.x) << id;
+        EXPECT_EQ(editor->getHeight(), size.y) << id;
+        EXPECT_EQ(storedScale(processor), static_cast<float>(size.x) / 800.0f);
+    }
+}
+
+TEST_F(EditorTest, AThemeRecoloursEveryOpenEditorAndANewInstanceStartsWithIt)
+{
+    writeTheme("green.theme", R"(<COLOR id="Mid" value="22AA44"/><COLOR id="Dark" value="051005"/>)");
+    PluginProcessor secondInstance;
+    auto first = openAt(processor, 1.0f);
+    auto second = std::make_unique<PluginEditor>(secondInstance);
+
+    std::map<int, int> ids;
+    first->getInterfaceMenu().buildMenu(ids);
+    first->getInterfaceMenu().handleMenuResult(6, ids);
+
+    const juce::Colour green(0xFF22AA44);
+    for (auto* editor : {first.get(), second.get()})
+    {
+        auto& field = editor->getPresetControls().nameField.editor;
+        EXPECT_EQ(field.findColour(juce::TextEditor::textColourId), green);
+        EXPECT_EQ(field.findColour(juce::CaretComponent::caretColourId), green);
+        EXPECT_EQ(field.findColour(juce::TextEditor::highlightedTextColourId), juce::Colour(0xFF051005));
+        const auto image = editor->createComponentSnapshot({0, 0, 800, 480}, true, 1.0f);
+        EXPECT_EQ(image.getPixelAt(5, 5), juce::Colour(0xFF051005));
+        EXPECT_EQ(image.getPixelAt(689 + 12, 405 + 5), green); // the plus sign
+    }
+    // The badge keeps the colour it was made with.
+    EXPECT_EQ(first->getVersionBadge()->getColour(), juce::Colour(0xFF564E71));
+
+    // The next start takes the remembered colours.
+    setDefaultThemeColours();
+    PluginProcessor later;
+    EXPECT_EQ(TambColor::mid, green);
+    EXPECT_EQ(TambColor::dark, juce::Colour(0xFF051005));
+}
+
+TEST_F(EditorTest, OpeningAndClosingWithMenusOpenLeavesNothingBehind)
+{
+    writeTheme("a.theme", R"(<COLOR id="Mid" value="22AA44"/>)");
+    // The host's window: editors come and go inside it.
+    juce::Component hostWindow;
+    OnDesktop desktop(hostWindow, {100, 100, 1600, 960});
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        auto editor = std::make_unique<PluginEditor>(processor);
+        hostWindow.addAndMakeVisible(*editor);
+        if (cycle % 2 == 0)
+            editor->getInterfaceMenu().showThemeMenu();
+        else
+            editor->getPresetControls().showPresetMenu();
+        pumpMessages(cycle % 5);
+        editor.reset();
+        // Each menu closes at its next check of its target.
+        for (int i = 0; i < 20 && juce::Component::getNumCurrentlyModalComponents() > 0; ++i)
+            pumpMessages(20);
+        ASSERT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0) << "cycle " << cycle;
+    }
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+}
+} // namespace
