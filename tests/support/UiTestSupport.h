@@ -93,6 +93,8 @@ public:
         held = buttons;
     }
     void drag(juce::Component& c, juce::Point<float> p) { send(c, p, held); }
+    // Changes the modifier keys held from the next event on (for example Shift during a drag).
+    void hold(juce::ModifierKeys buttons) { held = buttons; }
     void release(juce::Component& c, juce::Point<float> p)
     {
         send(c, p, held.withoutMouseButtons());
