@@ -100,6 +100,21 @@ TEST(ParameterLabel, APressOpensEntryWithAllTextSelectedEvenWhenTheValueFillsThe
     EXPECT_FLOAT_EQ(r.value(), 42.0f);
 }
 
+TEST(ParameterLabel, APressOnTheShownValueSelectsItAllAfterTheEditorsOwnRelease)
+{
+    LabelRig r;
+    r.rig->setParameterValue(LEVEL, 50.0f);
+    r.label.refreshText();
+    auto& editor = r.label.getEditor();
+    editor.setVisible(true); // what an owner does while the user works it
+    r.mouse.click(r.label, {30.0f, 16.0f});
+    // The editor's release puts the caret under the pointer; the label selects everything again.
+    EXPECT_EQ(editor.getHighlightedRegion(), juce::Range<int>(0, 5));
+    EXPECT_TRUE(editor.getCaretPosition() == 0 || editor.getCaretPosition() == 5) << editor.getCaretPosition();
+    typeKeys(r.owner, "75");
+    EXPECT_EQ(editor.getText(), "75");
+}
+
 TEST(ParameterLabel, TypedEntriesApplyTheLeadingNumberLimitedToTheRange)
 {
     struct Case
