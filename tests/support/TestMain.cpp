@@ -1,5 +1,4 @@
 #include "tests/support/TestSupport.h"
-#include "tests/support/X11Errors.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +9,5 @@ int main(int argc, char** argv)
     TemporaryUserFolder fallbackFolder;
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    ignoreX11Errors();
     return RUN_ALL_TESTS();
 }
