@@ -13,6 +13,7 @@ float PluginEditor::usableScale(float stored) noexcept
 
 juce::Point<int> PluginEditor::sizeForScale(float scale) noexcept
 {
+    // Rounded: width / 800 stored at a resize must give the same width again.
     return {juce::roundToInt(static_cast<float>(baseWidth) * scale),
             juce::roundToInt(static_cast<float>(baseHeight) * scale)};
 }
@@ -27,6 +28,24 @@ PluginEditor::PluginEditor(PluginProcessor& owner) : juce::AudioProcessorEditor(
         addAndMakeVisible(*showVersion);
     }
 
+    // GAP: addAndMakeVisible(viewFM) goes here, once the synth panel has landed.
+
+    auto place = [this](auto& control, int x, int y)
+    {
+        control->setPosition(x, y);
+        addAndMakeVisible(*control);
+    };
+    voiceCount = std::make_unique<VoiceCount>(state(), ParamIndex::VOICE_COUNT, 60, 22, true);
+    place(voiceCount, 53, 407);
+    unisonControl = std::make_unique<UnisonControl>(state(), ParamIndex::UNISON_AMOUNT, 24, 22, false);
+    place(unisonControl, 113, 407);
+    glideControl = std::make_unique<GlideControl>(state(), ParamIndex::GLIDE_TIME, 26, 22, false);
+    place(glideControl, 149, 407);
+    widthControl = std::make_unique<WidthControl>(state(), ParamIndex::CHORUS_DEPTH);
+    place(widthControl, 203, 407);
+    distControl = std::make_unique<DistControl>(state(), ParamIndex::DIST_AMOUNT, 28, 22, false);
+    place(distControl, 252, 407);
+
     presetControls = std::make_unique<PresetControls>(state());
     presetControls->setBounds(410, 402, 270, 38);
     addAndMakeVisible(*presetControls);
@@ -34,6 +53,9 @@ PluginEditor::PluginEditor(PluginProcessor& owner) : juce::AudioProcessorEditor(
     interfaceMenu = std::make_unique<InterfaceMenu>(state());
     interfaceMenu->setBounds(689, 405, 24, 24);
     addAndMakeVisible(*interfaceMenu);
+
+    mainVolume = std::make_unique<MainVolume>(state(), ParamIndex::MAIN_VOLUME, 22, 22, false);
+    place(mainVolume, 726, 406);
 
     const auto size = sizeForScale(usableScale(state().getParameterValue(ParamIndex::UI_SCALE)));
     setSize(size.x, size.y);
@@ -65,9 +87,11 @@ void PluginEditor::resized()
     const float s = static_cast<float>(getWidth()) / static_cast<float>(baseWidth);
     const auto t = juce::AffineTransform::scale(s);
 
-    for (juce::Component* child :
-         {static_cast<juce::Component*>(presetControls.get()), static_cast<juce::Component*>(interfaceMenu.get()),
-          static_cast<juce::Component*>(showVersion.get())})
+    // GAP: viewFM is transformed first, once the synth panel has landed.
+    juce::Component* const children[] = {presetControls.get(), interfaceMenu.get(), voiceCount.get(),
+                                         unisonControl.get(),  glideControl.get(),  widthControl.get(),
+                                         distControl.get(),    mainVolume.get(),    showVersion.get()};
+    for (auto* child : children)
         if (child != nullptr)
             child->setTransform(t);
 
@@ -76,7 +100,14 @@ void PluginEditor::resized()
 
 void PluginEditor::themeChanged()
 {
+    // GAP: viewFM.refreshColors() comes first, once the synth panel has landed.
+    MiniDial* const leftRow[] = {voiceCount.get(), unisonControl.get(), glideControl.get(), widthControl.get(),
+                                 distControl.get()};
+    for (auto* control : leftRow)
+        control->refreshColors();
     presetControls->nameField.refreshColors();
+    mainVolume->refreshColors();
+    // The badge keeps its colours: it fades out in the colours it appeared in.
     repaint();
 }
 
@@ -88,6 +119,7 @@ void PluginEditor::scaleChanged()
 
 void PluginEditor::badgeFinished()
 {
+    // The window may close before this runs.
     juce::MessageManager::callAsync(
         [editor = juce::Component::SafePointer<PluginEditor>(this)]
         {

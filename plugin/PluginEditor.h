@@ -3,9 +3,11 @@
 #include "ui/InterfaceMenu.h"
 #include "ui/PresetControls.h"
 #include "ui/ShowVersion.h"
+#include "ui/controls/MiniDials.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 class PluginProcessor;
@@ -32,6 +34,12 @@ public:
     ShowVersion* getVersionBadge() const noexcept { return showVersion.get(); }
     PresetControls& getPresetControls() const noexcept { return *presetControls; }
     InterfaceMenu& getInterfaceMenu() const noexcept { return *interfaceMenu; }
+    // The bottom row in the order it is added: voices, unison, glide, width, distortion, volume.
+    std::array<MiniDial*, 6> getBottomRow() const noexcept
+    {
+        return {voiceCount.get(),   unisonControl.get(), glideControl.get(),
+                widthControl.get(), distControl.get(),   mainVolume.get()};
+    }
 
 private:
     StateManager& state() const;
@@ -41,7 +49,15 @@ private:
 
     PluginProcessor& pluginProcessor;
     std::unique_ptr<ShowVersion> showVersion;
+    // GAP: the synth panel `ViewFM viewFM` (held by value) goes here, constructed before the body
+    // runs and added right after the badge.
     std::unique_ptr<PresetControls> presetControls;
+    std::unique_ptr<VoiceCount> voiceCount;
+    std::unique_ptr<GlideControl> glideControl;
+    std::unique_ptr<UnisonControl> unisonControl;
+    std::unique_ptr<WidthControl> widthControl;
+    std::unique_ptr<DistControl> distControl;
+    std::unique_ptr<MainVolume> mainVolume;
     std::unique_ptr<InterfaceMenu> interfaceMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)

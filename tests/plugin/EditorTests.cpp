@@ -153,12 +153,32 @@ TEST_F(EditorTest, ChildrenStackInTheirFixedOrderWithTheBadgeAtTheBottom)
     auto editor = openAt(processor, 1.0f);
     auto* badge = editor->getVersionBadge();
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(editor->getChildComponent(0), badge);
-    EXPECT_EQ(badge->getBounds(), juce::Rectangle<int>(760, 10, 26, 43));
-    const int bar = editor->getIndexOfChildComponent(&editor->getPresetControls());
-    const int menu = editor->getIndexOfChildComponent(&editor->getInterfaceMenu());
-    EXPECT_GT(bar, 0);
-    EXPECT_EQ(menu, bar + 1);
+    const auto row = editor->getBottomRow();
+    const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> expected{
+        {badge, {760, 10, 26, 43}},
+        {row[0], {53, 407, 60, 22}},
+        {row[1], {113, 407, 24, 22}},
+        {row[2], {149, 407, 26, 22}},
+        {row[3], {203, 407, 38, 22}},
+        {row[4], {252, 407, 28, 22}},
+        {&editor->getPresetControls(), {410, 402, 270, 38}},
+        {&editor->getInterfaceMenu(), {689, 405, 24, 24}},
+        {row[5], {726, 406, 22, 22}},
+    };
+    ASSERT_EQ(editor->getNumChildComponents(), static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(editor->getChildComponent(static_cast<int>(i)), expected[i].first) << i;
+        EXPECT_EQ(expected[i].first->getBounds(), expected[i].second) << i;
+    }
+    EXPECT_NE(dynamic_cast<VoiceCount*>(row[0]), nullptr);
+    EXPECT_NE(dynamic_cast<UnisonControl*>(row[1]), nullptr);
+    EXPECT_NE(dynamic_cast<GlideControl*>(row[2]), nullptr);
+    EXPECT_NE(dynamic_cast<WidthControl*>(row[3]), nullptr);
+    EXPECT_NE(dynamic_cast<DistControl*>(row[4]), nullptr);
+    EXPECT_NE(dynamic_cast<MainVolume*>(row[5]), nullptr);
+    for (size_t i = 0; i < row.size(); ++i)
+        EXPECT_EQ(row[i]->isCoarse(), i == 0) << i;
 }
 
 TEST_F(EditorTest, TheBadgeShowsOncePerInstance)
@@ -235,7 +255,9 @@ TEST_F(EditorTest, TheScaleMenuResizesTheWindow)
 
 TEST_F(EditorTest, AThemeRecoloursEveryOpenEditorAndANewInstanceStartsWithIt)
 {
-    writeTheme("green.theme", R"(<COLOR id="Mid" value="22AA44"/><COLOR id="Dark" value="051005"/>)");
+    writeTheme(
+        "green.theme",
+        R"(<COLOR id="Mid" value="22AA44"/><COLOR id="Dark" value="051005"/><COLOR id="Bright" value="EEFFEE"/>)");
     PluginProcessor secondInstance;
     auto first = openAt(processor, 1.0f);
     auto second = std::make_unique<PluginEditor>(secondInstance);
@@ -255,6 +277,9 @@ TEST_F(EditorTest, AThemeRecoloursEveryOpenEditorAndANewInstanceStartsWithIt)
         EXPECT_EQ(image.getPixelAt(5, 5), juce::Colour(0xFF051005));
         EXPECT_EQ(image.getPixelAt(689 + 12, 405 + 5), green); // the plus sign
     }
+    for (auto* editor : {first.get(), second.get()})
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(editor->getBottomRow()[i]->getColor(), juce::Colour(0xFFEEFFEE)) << i;
     // The badge keeps the colour it was made with.
     EXPECT_EQ(first->getVersionBadge()->getColour(), juce::Colour(0xFF564E71));
 
