@@ -5,10 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
 #include <random>
 
 namespace
 {
+// JUCE installs no X error handler outside standalone applications, and without one Xlib ends the
+// process on the harmless errors of a bare X server. Hosts install their own; so does this one.
+void ignoreXErrors()
+{
+#if JUCE_LINUX
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto* x11 = dlopen("libX11.so.6", RTLD_NOW))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+            set([](void*, void*) { return 0; });
+#endif
+}
+
 struct ExpectedParameter
 {
     const char* name;
@@ -287,11 +303,77 @@ TEST_F(HostedPlugin, ANoteSoundsAfterTheStartDelayAndReleasesToSilence)
     EXPECT_EQ(buffer.getMagnitude(0, 512), 0.0f);
     plugin->releaseResources();
 }
+
+// What the plug-in stored as its interface scale, read back from the state it hands the host.
+float storedInterfaceScale(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock blob;
+    instance.getStateInformation(blob);
+    // JUCE's hosting wraps the component state as base64 text in its own document.
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    if (wrapper == nullptr || wrapper->getChildByName("IComponent") == nullptr)
+        return -1.0f;
+    juce::MemoryBlock component;
+    component.fromBase64Encoding(wrapper->getChildByName("IComponent")->getAllSubText());
+    const auto state =
+        juce::AudioProcessor::getXmlFromBinary(component.getData(), static_cast<int>(component.getSize()));
+    if (state == nullptr || state->getChildByName("PROPERTIES") == nullptr)
+        return -1.0f;
+    return static_cast<float>(state->getChildByName("PROPERTIES")->getDoubleAttribute("uiscale", -1.0));
+}
+
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+TEST_F(HostedPlugin, TheEditorOpensResizesWithinItsLimitsAndClosesTwentyTimes)
+{
+    ASSERT_TRUE(plugin->hasEditor());
+    struct Resize
+    {
+        int askW, askH, width, height;
+    };
+    const Resize resizes[] = {
+        {560, 336, 560, 336},    {1000, 600, 1000, 600}, {100, 60, 500, 300},
+        {4000, 2400, 1600, 960}, {800, 480, 800, 480},
+    };
+    // The host's window, which the plug-in's view is embedded in.
+    juce::Component window;
+    window.setBounds(50, 50, 1700, 1000);
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible(true);
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE("opening " + juce::String(round + 1));
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        // The window opens at the scale that the last resize stored.
+        EXPECT_EQ(editor->getWidth(), 800);
+        EXPECT_EQ(editor->getHeight(), 480);
+
+        window.addAndMakeVisible(*editor);
+        pump(10);
+        for (const auto& r : resizes)
+        {
+            editor->setSize(r.askW, r.askH);
+            EXPECT_EQ(editor->getWidth(), r.width) << r.askW << " x " << r.askH;
+            EXPECT_EQ(editor->getHeight(), r.height) << r.askW << " x " << r.askH;
+            EXPECT_FLOAT_EQ(storedInterfaceScale(*plugin), static_cast<float>(r.width) / 800.0f);
+        }
+        // JUCE's X11 embedding posts calls that refer to the view by address: let them run
+        // before the view goes.
+        pump(50);
+        editor.reset();
+        pump(5);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    ignoreXErrors();
     return RUN_ALL_TESTS();
 }
