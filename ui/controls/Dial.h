@@ -24,6 +24,9 @@ public:
     void refreshColors();
     // Fades the colour toward the goal for the current hover and active state.
     void startColorFade() { hoverAnimation_.start(); }
+    // The owner's look at opening: the main colour at once, while the labels keep theirs until
+    // the next fade or theme refresh.
+    void setMainColor(juce::Colour newColor) { color = newColor; }
 
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;

@@ -1,0 +1,73 @@
+#include "ui/controls/Button.h"
+
+#include "core/params/ThemeColours.h"
+#include "ui/controls/Animators.h"
+
+Button::Button(StateManager& manager, unsigned char index, int w, int h)
+    : color(TambColor::mid), width(w), height(h), stateManager(manager), parameterIndex(index),
+      spec(PARAMETER_SPECS[index]),
+      colorAnimation_(makeValueAnimator(juce::Easings::createEaseInOut(), 200.0, [this](float p) { stepColor(p); })),
+      colorAnimationFast_(makeValueAnimator(juce::Easings::createEaseOut(), 75.0, [this](float p) { stepColor(p); }))
+{
+    stateManager.addListener(this);
+    updater.addAnimator(colorAnimation_);
+    updater.addAnimator(colorAnimationFast_);
+
+    on = lastOn = stateManager.getParameterValue(parameterIndex) >= 0.5f;
+    color = on ? TambColor::bright : TambColor::mid;
+}
+
+Button::~Button()
+{
+    stateManager.removeListener(this);
+}
+
+void Button::setPosition(int x, int y)
+{
+    setBounds(x, y, width, height);
+}
+
+void Button::refreshColors()
+{
+    color = (on && active) ? TambColor::bright : TambColor::mid;
+}
+
+void Button::stepColor(float progress)
+{
+    // The target is worked out every frame, so a change during the fade redirects it.
+    const auto target = (on && active) ? (hovered ? TambColor::hover : TambColor::bright) : TambColor::mid;
+    color = color.interpolatedWith(target, progress);
+    repaint();
+}
+
+void Button::mouseEnter(const juce::MouseEvent&)
+{
+    hovered = true;
+    colorAnimation_.start();
+}
+
+void Button::mouseExit(const juce::MouseEvent&)
+{
+    hovered = false;
+    colorAnimation_.start();
+}
+
+void Button::mouseDown(const juce::MouseEvent&)
+{
+    // Every press toggles, so a double click toggles twice and leaves the value where it was.
+    stateManager.beginParameterGesture(parameterIndex);
+    const float normalized = spec.range.convertTo0to1(stateManager.getParameterValue(parameterIndex));
+    stateManager.setParameterValueNormalized(parameterIndex, normalized > 0.0f ? 0.0f : 1.0f);
+    stateManager.endParameterGesture(parameterIndex);
+}
+
+void Button::parameterChanged(const juce::String& parameterID)
+{
+    if (parameterID != spec.name)
+        return;
+    on = stateManager.getParameterValue(parameterIndex) >= 0.5f;
+    if (on != lastOn)
+        colorAnimationFast_.start();
+    lastOn = on;
+    repaint();
+}
