@@ -18,7 +18,8 @@ juce::Point<int> PluginEditor::sizeForScale(float scale) noexcept
             juce::roundToInt(static_cast<float>(baseHeight) * scale)};
 }
 
-PluginEditor::PluginEditor(PluginProcessor& owner) : juce::AudioProcessorEditor(owner), pluginProcessor(owner)
+PluginEditor::PluginEditor(PluginProcessor& owner)
+    : juce::AudioProcessorEditor(owner), pluginProcessor(owner), viewFM(*owner.stateManager)
 {
     bool notShownYet = false;
     if (pluginProcessor.versionShown.compare_exchange_strong(notShownYet, true))
@@ -28,7 +29,8 @@ PluginEditor::PluginEditor(PluginProcessor& owner) : juce::AudioProcessorEditor(
         addAndMakeVisible(*showVersion);
     }
 
-    // GAP: addAndMakeVisible(viewFM) goes here, once the synth panel has landed.
+    // The panel paints nothing itself, so the badge below it shows through.
+    addAndMakeVisible(viewFM);
 
     auto place = [this](auto& control, int x, int y)
     {
@@ -87,10 +89,16 @@ void PluginEditor::resized()
     const float s = static_cast<float>(getWidth()) / static_cast<float>(baseWidth);
     const auto t = juce::AffineTransform::scale(s);
 
-    // GAP: viewFM is transformed first, once the synth panel has landed.
-    juce::Component* const children[] = {presetControls.get(), interfaceMenu.get(), voiceCount.get(),
-                                         unisonControl.get(),  glideControl.get(),  widthControl.get(),
-                                         distControl.get(),    mainVolume.get(),    showVersion.get()};
+    juce::Component* const children[] = {&viewFM,
+                                         presetControls.get(),
+                                         interfaceMenu.get(),
+                                         voiceCount.get(),
+                                         unisonControl.get(),
+                                         glideControl.get(),
+                                         widthControl.get(),
+                                         distControl.get(),
+                                         mainVolume.get(),
+                                         showVersion.get()};
     for (auto* child : children)
         if (child != nullptr)
             child->setTransform(t);
@@ -100,7 +108,7 @@ void PluginEditor::resized()
 
 void PluginEditor::themeChanged()
 {
-    // GAP: viewFM.refreshColors() comes first, once the synth panel has landed.
+    viewFM.refreshColors();
     MiniDial* const leftRow[] = {voiceCount.get(), unisonControl.get(), glideControl.get(), widthControl.get(),
                                  distControl.get()};
     for (auto* control : leftRow)

@@ -3,6 +3,7 @@
 #include "ui/InterfaceMenu.h"
 #include "ui/PresetControls.h"
 #include "ui/ShowVersion.h"
+#include "ui/ViewFM.h"
 #include "ui/controls/MiniDials.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +35,7 @@ public:
     ShowVersion* getVersionBadge() const noexcept { return showVersion.get(); }
     PresetControls& getPresetControls() const noexcept { return *presetControls; }
     InterfaceMenu& getInterfaceMenu() const noexcept { return *interfaceMenu; }
+    ViewFM& getSynthPanel() noexcept { return viewFM; }
     // The bottom row in the order it is added: voices, unison, glide, width, distortion, volume.
     std::array<MiniDial*, 6> getBottomRow() const noexcept
     {
@@ -49,8 +51,7 @@ private:
 
     PluginProcessor& pluginProcessor;
     std::unique_ptr<ShowVersion> showVersion;
-    // GAP: the synth panel `ViewFM viewFM` (held by value) goes here, constructed before the body
-    // runs and added right after the badge.
+    ViewFM viewFM;
     std::unique_ptr<PresetControls> presetControls;
     std::unique_ptr<VoiceCount> voiceCount;
     std::unique_ptr<GlideControl> glideControl;

@@ -156,6 +156,7 @@ TEST_F(EditorTest, ChildrenStackInTheirFixedOrderWithTheBadgeAtTheBottom)
     const auto row = editor->getBottomRow();
     const std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> expected{
         {badge, {760, 10, 26, 43}},
+        {&editor->getSynthPanel(), {0, 0, 800, 600}},
         {row[0], {53, 407, 60, 22}},
         {row[1], {113, 407, 24, 22}},
         {row[2], {149, 407, 26, 22}},
