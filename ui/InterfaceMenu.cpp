@@ -136,6 +136,9 @@ InterfaceMenu::InterfaceMenu(StateManager& state) : stateManager(state)
 
 InterfaceMenu::~InterfaceMenu()
 {
+    // The framework would leave the menu open with nothing behind it.
+    if (menuShowing)
+        juce::PopupMenu::dismissAllActiveMenus();
     auto& menus = liveMenus();
     menus.erase(std::remove(menus.begin(), menus.end(), this), menus.end());
 }
@@ -186,12 +189,16 @@ void InterfaceMenu::showThemeMenu()
     std::map<int, int> themeIds;
     auto menu = buildMenu(themeIds);
     const auto options = juce::PopupMenu::Options().withTargetComponent(&menuButton).withDeletionCheck(*this);
+    menuShowing = true;
     menu.showMenuAsync(options,
                        [self = juce::Component::SafePointer<InterfaceMenu>(this), look = popupLook,
                         ids = std::move(themeIds)](int result)
                        {
                            if (auto* owner = self.getComponent())
+                           {
+                               owner->menuShowing = false;
                                owner->handleMenuResult(result, ids);
+                           }
                        });
 }
 

@@ -31,7 +31,12 @@ PresetControls::PresetControls(StateManager& state) : stateManager(state)
     menuButton.onClick = [this] { showPresetMenu(); };
 }
 
-PresetControls::~PresetControls() = default;
+PresetControls::~PresetControls()
+{
+    // The framework would leave the menu open with nothing behind it.
+    if (menuShowing)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
 
 void PresetControls::showName(const juce::String& name)
 {
@@ -103,13 +108,17 @@ void PresetControls::showPresetMenu()
 {
     auto built = buildPresetMenu();
     const auto options = juce::PopupMenu::Options().withTargetComponent(&menuButton).withDeletionCheck(*this);
+    menuShowing = true;
     built.menu.showMenuAsync(options,
                              [self = juce::Component::SafePointer<PresetControls>(this), look = popupLook,
                               ids = std::move(built.presetIds), initId = built.initId,
                               saveId = built.saveId](int result)
                              {
                                  if (auto* bar = self.getComponent())
+                                 {
+                                     bar->menuShowing = false;
                                      bar->handleMenuResult(result, ids, initId, saveId);
+                                 }
                              });
 }
 

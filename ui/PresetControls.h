@@ -53,6 +53,8 @@ private:
     void showName(const juce::String& name);
 
     StateManager& stateManager;
+    // A menu of ours is open: closing the window closes it too.
+    bool menuShowing = false;
     // Shared with the open menu, which may outlive this component by a few messages.
     std::shared_ptr<PresetPopupLook> popupLook = std::make_shared<PresetPopupLook>();
     juce::Array<juce::File> presetFiles;

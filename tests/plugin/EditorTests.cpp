@@ -306,11 +306,13 @@ TEST_F(EditorTest, OpeningAndClosingWithMenusOpenLeavesNothingBehind)
         else
             editor->getPresetControls().showPresetMenu();
         pumpMessages(cycle % 5);
+        EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 1) << "cycle " << cycle;
         editor.reset();
-        // Each menu closes at its next check of its target.
-        for (int i = 0; i < 20 && juce::Component::getNumCurrentlyModalComponents() > 0; ++i)
-            pumpMessages(20);
-        ASSERT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0) << "cycle " << cycle;
+        // Closing the window closes its menu: nothing is left floating over the host.
+        pumpMessages(5);
+        ASSERT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0)
+            << "cycle " << cycle << ": " << typeid(*juce::Component::getCurrentlyModalComponent()).name() << " visible "
+            << juce::Component::getCurrentlyModalComponent()->isVisible();
     }
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
 }
