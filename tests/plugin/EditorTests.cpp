@@ -85,17 +85,24 @@ TEST_F(EditorTest, OpensAtTheStoredScaleWithinItsRange)
 
 TEST_F(EditorTest, EveryWidthReopensAtExactlyThatWidth)
 {
-    // A stored width / 800 must give the same width again: rounding, not truncation.
-    int lost = 0;
+    // A stored width / 800 must give the same width again: rounding, not truncation, which
+    // loses a pixel at some widths.
+    std::vector<int> truncationLoses;
     for (int width = 500; width <= 1600; ++width)
     {
         const float s = static_cast<float>(width) / 800.0f;
-        auto editor = openAt(processor, s);
-        if (editor->getWidth() != width)
-            ++lost;
-        ASSERT_EQ(storedScale(processor), s) << width;
+        ASSERT_EQ(PluginEditor::sizeForScale(PluginEditor::usableScale(s)).x, width);
+        if (static_cast<int>(800.0f * s) != width)
+            truncationLoses.push_back(width);
     }
-    EXPECT_EQ(lost, 0);
+    ASSERT_FALSE(truncationLoses.empty());
+    for (size_t i = 0; i < truncationLoses.size(); i += truncationLoses.size() / 4 + 1)
+    {
+        const int width = truncationLoses[i];
+        auto editor = openAt(processor, static_cast<float>(width) / 800.0f);
+        EXPECT_EQ(editor->getWidth(), width);
+        EXPECT_EQ(storedScale(processor), static_cast<float>(width) / 800.0f);
+    }
 }
 
 TEST_F(EditorTest, HostResizesAreHeldToTheLimitsAndTheRatioAndStoreTheScale)

@@ -26,6 +26,14 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// JUCE and the standard library also allocate through this form: it must pair with the free below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countAllocations.load(std::memory_order_relaxed))
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);

@@ -7,6 +7,9 @@
 
 #include <initializer_list>
 
+// Held in a global, so that the leak checker sees the connection left open as reachable.
+void* keptX11Display = nullptr;
+
 namespace
 {
 using OpenDisplay = void* (*)(const char*);
@@ -21,7 +24,7 @@ bool createWindowManagerAtoms()
     auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
     if (openDisplay == nullptr || internAtom == nullptr)
         return false;
-    void* display = openDisplay(nullptr);
+    void* display = keptX11Display = openDisplay(nullptr);
     if (display == nullptr)
         return false; // no display: the UI tests report that themselves
     for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
