@@ -43,7 +43,9 @@ int stop()
 
 #if KELTO_ADDRESS_SANITIZER
 // The sanitizer owns the allocator; its hooks see every allocation, operator new included.
-#include <sanitizer/allocator_interface.h>
+// Declared here: GCC does not ship the sanitizer's allocator header, only its runtime.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
 
 namespace
 {
@@ -55,7 +57,7 @@ void onFree(const volatile void*) noexcept {}
 
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocation, onFree);
 } // namespace
-#else
+#elif defined(__GLIBC__)
 // Replaces the C allocation functions for the whole process (operator new, JUCE's HeapBlock and
 // C code all end up here) and hands the work on to glibc's own allocator.
 extern "C"
@@ -107,4 +109,6 @@ extern "C"
         return 0;
     }
 }
+#else
+#error "AllocationCounter needs glibc or the address sanitizer"
 #endif
