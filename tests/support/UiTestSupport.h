@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
 // Animations move only when the test advances the clock, for the lifetime of this object.
 class ManualAnimationClock
 {
@@ -14,6 +18,28 @@ public:
     ~ManualAnimationClock() { AnimationClock::useRealTime(); }
     void advance(double milliseconds) { AnimationClock::advance(milliseconds); }
 };
+
+// A plug-in gets no X error handler from JUCE (the host installs one), so without one Xlib ends
+// the test program on harmless errors, such as the window-manager atoms missing under a bare
+// Xvfb. Install one that ignores them, as JUCE's own applications do.
+inline void ignoreXErrors()
+{
+#if JUCE_LINUX
+    static const bool installed = []
+    {
+        using Handler = int (*)(void*, void*);
+        using SetHandler = Handler (*)(Handler);
+        auto* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (x11 == nullptr)
+            x11 = dlopen("libX11.so.6", RTLD_NOW);
+        if (x11 != nullptr)
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+                set([](void*, void*) { return 0; });
+        return true;
+    }();
+    (void)installed;
+#endif
+}
 
 // Puts a component on the desktop (a real peer under Xvfb) for the lifetime of the object.
 // UI tests fail rather than skip when there is no display.
@@ -24,6 +50,7 @@ public:
     {
         if (!bounds.isEmpty())
             component.setBounds(bounds);
+        ignoreXErrors();
         component.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         component.setVisible(true);
     }
@@ -66,6 +93,8 @@ public:
         held = buttons;
     }
     void drag(juce::Component& c, juce::Point<float> p) { send(c, p, held); }
+    // Changes the modifier keys held from the next event on (for example Shift during a drag).
+    void hold(juce::ModifierKeys buttons) { held = buttons; }
     void release(juce::Component& c, juce::Point<float> p)
     {
         send(c, p, held.withoutMouseButtons());

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/params/ParameterTable.h"
+#include "state/StateManager.h"
+#include "ui/AnimationClock.h"
+
+#include <juce_animation/juce_animation.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A small icon-sized control that draws its parameter's value as a little picture and is changed
+// like a dial: vertical drag, wheel, double click to reset. No name band, no text entry.
+class MiniDial : public juce::SettableTooltipClient, public juce::Component, public ParameterListener
+{
+public:
+    MiniDial(StateManager& stateManager, ParameterIndex parameterIndex, int width, int height, bool coarseDrag);
+    ~MiniDial() override;
+
+    virtual void colorsChanged() {}
+
+    void setPosition(int x, int y);
+    void refreshColors();
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseDoubleClick(const juce::MouseEvent&) override;
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint(juce::Graphics&) override {}
+    void parameterChanged(const juce::String& parameterName) override;
+
+    juce::Colour getColor() const noexcept { return color; }
+    bool isHovered() const noexcept { return hovered; }
+    bool isAnimating() const noexcept { return animating; }
+    bool isCoarse() const noexcept { return coarseDrag; }
+    float drawnValue() const;
+
+    const int width;
+    const int height;
+
+protected:
+    juce::Colour color;
+
+private:
+    float currentNormalized() const;
+    float wheelTarget(const juce::MouseWheelDetails& wheel, float k);
+
+    const ParameterIndex parameterIndex;
+    const ParameterSpec& spec;
+    bool hovered = false;
+    const bool coarseDrag;
+    StateManager& stateManager;
+    bool mouseHeld = false;
+    juce::Point<int> lastMousePosition;
+    float target = 0.0f;
+    float display = 0.0f;
+    float smoothWheelRemainder = 0.0f;
+    bool animating = false;
+    FrameAnimatorUpdater updater{*this};
+    juce::Animator valueAnimation_;
+    juce::Animator hoverAnimation_;
+
+    JUCE_DECLARE_NON_COPYABLE(MiniDial)
+};
