@@ -25,7 +25,7 @@ public:
 
 struct PadBench : ControlBench<CountingPlot>
 {
-    PadBench() : ControlBench<CountingPlot>({284, 132}) {}
+    PadBench() : ControlBench<CountingPlot>({284, 132}) { create(); }
 
     SvfPlot& pad() { return *control; }
     // The middle of the pad's drawing, away from the labels.
@@ -154,12 +154,9 @@ TEST(SvfPlot, WheelMovesResonanceOnly)
         float startResonance, resonance;
     };
     const Case cases[] = {
-        {"one step up", 0.1f, false, false, 50, 0.6f},
-        {"one step down", -0.1f, false, false, 50, 0.4f},
-        {"reversed wheel", 0.1f, true, false, 50, 0.4f},
-        {"shift: a quarter", 0.1f, false, true, 50, 0.525f},
-        {"a Linux notch", 0.195f, false, false, 0, 0.195f},
-        {"clamped", 0.5f, false, false, 80, 1.0f},
+        {"one step up", 0.1f, false, false, 50, 0.6f},      {"one step down", -0.1f, false, false, 50, 0.4f},
+        {"reversed wheel", 0.1f, true, false, 50, 0.4f},    {"shift: a quarter", 0.1f, false, true, 50, 0.525f},
+        {"a Linux notch", 0.195f, false, false, 0, 0.195f}, {"clamped", 0.5f, false, false, 80, 1.0f},
     };
     for (const auto& c : cases)
     {
