@@ -502,3 +502,26 @@ TEST(ADSR, Screenshots)
     writeContactSheet(cells, "adsr-sheet.png", 2);
     SUCCEED();
 }
+
+TEST(ADSR, TypedValueGlidesTheWholeShape)
+{
+    EnvelopeBench bench;
+    auto& label = bench.env().getLabel(SUSTAIN);
+    bench.mouse->click(label, label.getLocalBounds().getCentre().toFloat());
+    pumpMessages(5); // the keyboard focus arrives through the message loop
+    EXPECT_TRUE(bench.env().isLabelShown(SUSTAIN));
+    EXPECT_FALSE(bench.env().isLabelShown(DECAY));
+    EXPECT_FALSE(bench.env().isTimerRunning());
+
+    typeKeys(bench.host, "90");
+    pressKey(bench.host, juce::KeyPress::returnKey);
+    pumpMessages(20); // the editor reports Return through the message loop
+    EXPECT_FLOAT_EQ(bench.rig->getParameterValue(bench.index(SUSTAIN)), 90.0f);
+    ASSERT_TRUE(bench.env().isAnimating());
+    EXPECT_NEAR(bench.env().getDrawnValue(SUSTAIN), 0.5f, 1.0e-5f);
+    EXPECT_TRUE(bench.env().isTimerRunning());
+    bench.animate(200.0);
+    EXPECT_FALSE(bench.env().isAnimating());
+    EXPECT_FLOAT_EQ(bench.env().getDrawnValue(SUSTAIN), 0.9f);
+    EXPECT_NEAR(bench.env().getDrawnValue(ATTACK), 0.4f, 1.0e-5f);
+}

@@ -407,3 +407,28 @@ TEST(SvfPlot, Screenshots)
     writeContactSheet(cells, "svfplot-sheet.png", 2);
     SUCCEED();
 }
+
+TEST(SvfPlot, TypedValueGlidesAndTheReadOutsHideHalfASecondLater)
+{
+    PadBench bench;
+    bench.set(CUTOFF, 20);
+    bench.settle();
+    auto& label = bench.pad().getXLabel();
+    bench.mouse->click(label, label.getLocalBounds().getCentre().toFloat());
+    pumpMessages(5); // the keyboard focus arrives through the message loop
+    EXPECT_TRUE(bench.pad().isXLabelShown());
+    EXPECT_FALSE(bench.pad().isYLabelShown());
+    EXPECT_TRUE(label.getEditor().isVisible());
+    EXPECT_FALSE(bench.pad().isTimerRunning());
+
+    typeKeys(bench.host, "80");
+    pressKey(bench.host, juce::KeyPress::returnKey);
+    pumpMessages(20); // the editor reports Return through the message loop
+    EXPECT_FLOAT_EQ(bench.rig->getParameterValue(CUTOFF), 80.0f);
+    ASSERT_TRUE(bench.pad().isAnimating());
+    EXPECT_NEAR(bench.pad().getDrawnX(), 0.2f, 1.0e-5f);
+    EXPECT_TRUE(bench.pad().isTimerRunning());
+    bench.animate(200.0);
+    EXPECT_FALSE(bench.pad().isAnimating());
+    EXPECT_FLOAT_EQ(bench.pad().getDrawnX(), 0.8f);
+}
