@@ -538,21 +538,23 @@ TEST_F(ClapHost, BadStateLeavesTheValuesAsTheyWere)
 
 TEST_F(ClapHost, DeeplyNestedStateIsRefused)
 {
-    GTEST_SKIP() << "waits for the XML guard fix: a quoted \"/>\" inside an attribute value still hides the nesting";
+    // Each level hides its tag's end behind a quoted "/>", in both quote kinds.
+    for (const char* level : {"<a x=\"/>\">", "<a x='/>'>"})
+    {
+        std::string xml = "<STATE>";
+        for (int i = 0; i < 70000; ++i)
+            xml += level;
+        for (int i = 0; i < 70000; ++i)
+            xml += "</a>";
+        xml += "</STATE>";
 
-    std::string xml = "<STATE>";
-    for (int i = 0; i < 70000; ++i)
-        xml += "<a x=\"/>\">";
-    for (int i = 0; i < 70000; ++i)
-        xml += "</a>";
-    xml += "</STATE>";
-
-    const auto instance = create();
-    ASSERT_NE(instance, nullptr);
-    instance->flush(changedValues(*instance, 8));
-    const auto before = instance->values();
-    instance->loadState(stateBlob(0x21324356, xml));
-    EXPECT_EQ(instance->values(), before);
+        const auto instance = create();
+        ASSERT_NE(instance, nullptr);
+        instance->flush(changedValues(*instance, 8));
+        const auto before = instance->values();
+        instance->loadState(stateBlob(0x21324356, xml));
+        EXPECT_EQ(instance->values(), before) << level;
+    }
 }
 
 TEST_F(ClapHost, InstancesComeAndGoWhileTheFactoryStays)
