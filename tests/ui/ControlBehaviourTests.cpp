@@ -516,3 +516,36 @@ TEST(DialFamilies, DestroyingAControlWhileItsColourNotificationIsPendingIsClean)
         pumpMessages(10);
     }
 }
+
+TEST(Dial, TheNameBandSetsAndClearsHoveredWithoutAFadeOfItsOwn)
+{
+    Bench b(subjects()[0]);
+    auto& d = *b.dial;
+    const juce::Point<float> band(38.0f, 80.0f);
+
+    // From the dial into the band: the dial's exit restarts the fade, the band's enter sets the
+    // flag again before the next frame, so the colour ends on Hover.
+    b.mouse.move(d, b.grab());
+    b.clock.advance(0.0);
+    b.clock.advance(250.0);
+    ASSERT_EQ(d.getColor(), TambColor::hover);
+    b.mouse.move(d, band);
+    EXPECT_TRUE(d.isHovered());
+    b.clock.advance(0.0);
+    b.clock.advance(250.0);
+    EXPECT_EQ(d.getColor(), TambColor::hover);
+
+    // Leaving through the band clears the flag but starts no fade.
+    b.mouse.leave(b.host);
+    EXPECT_FALSE(d.isHovered());
+    b.clock.advance(0.0);
+    b.clock.advance(250.0);
+    EXPECT_EQ(d.getColor(), TambColor::hover);
+
+    // Presses and double clicks in the band edit text, never the value.
+    b.setNormalized(0.3f);
+    b.mouse.doubleClick(d, band);
+    pumpMessages(5);
+    EXPECT_NEAR(b.normalized(), 0.3f, 1e-5f);
+    EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::begin), 0);
+}
