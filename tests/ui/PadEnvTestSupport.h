@@ -18,8 +18,8 @@ class ThemeColourGuard
 {
 public:
     ThemeColourGuard()
-        : saved{TambColor::dark, TambColor::mid, TambColor::bright, TambColor::hover, TambColor::accentOne,
-                TambColor::accentTwo}
+        : saved{TambColor::dark,  TambColor::mid,       TambColor::bright,
+                TambColor::hover, TambColor::accentOne, TambColor::accentTwo}
     {
     }
     ~ThemeColourGuard()
@@ -54,26 +54,28 @@ inline void parkPointer()
 }
 
 // A state manager, a frozen animation clock and a dark host window on the desktop in which one
-// control sits at (20, 20). The control is created by the test.
-template <typename Control>
-struct ControlBench
+// control sits at (20, 20). The test sets the parameters it needs, then creates the control.
+template <typename Control> struct ControlBench
 {
-    template <typename... Args>
-    explicit ControlBench(juce::Point<int> hostSize, Args&&... args)
+    explicit ControlBench(juce::Point<int> hostSize) : hostBounds(100, 100, hostSize.x, hostSize.y) {}
+
+    template <typename... Args> Control& create(Args&&... args)
     {
         parkPointer();
         control = std::make_unique<Control>(*rig, std::forward<Args>(args)...);
         control->setPosition(20, 20);
         host.addAndMakeVisible(*control);
-        desktop = std::make_unique<OnDesktop>(host, juce::Rectangle<int>(100, 100, hostSize.x, hostSize.y));
+        desktop = std::make_unique<OnDesktop>(host, hostBounds);
         mouse = std::make_unique<PeerMouse>(host);
         // The pointer JUCE remembers from an earlier test may lie where this window now is.
         mouse->leave(host);
         clock.advance(0.0);
+        return *control;
     }
     ~ControlBench()
     {
-        mouse->leave(host);
+        if (mouse != nullptr)
+            mouse->leave(host);
         mouse.reset();
         desktop.reset();
         control.reset();
@@ -93,10 +95,7 @@ struct ControlBench
         for (double t = 0.0; t < ms - 1.0e-9; t += frameMs)
             clock.advance(std::min(frameMs, ms - t));
     }
-    void set(ParameterIndex index, float plainValue)
-    {
-        rig->setParameterValue(index, plainValue);
-    }
+    void set(ParameterIndex index, float plainValue) { rig->setParameterValue(index, plainValue); }
     float normalized(ParameterIndex index) const
     {
         return PARAMETER_SPECS[index].range.convertTo0to1(rig.state->getParameterValue(index));
@@ -106,6 +105,7 @@ struct ControlBench
         return control->localPointToGlobal(local).roundToInt();
     }
 
+    const juce::Rectangle<int> hostBounds;
     StateRig rig;
     ManualAnimationClock clock;
     ControlHost host;

@@ -25,7 +25,7 @@ public:
 
 struct PadBench : ControlBench<CountingPlot>
 {
-    PadBench() : ControlBench<CountingPlot>({284, 132}) {}
+    PadBench() : ControlBench<CountingPlot>({284, 132}) { create(); }
 
     SvfPlot& pad() { return *control; }
     // The middle of the pad's drawing, away from the labels.
@@ -154,12 +154,9 @@ TEST(SvfPlot, WheelMovesResonanceOnly)
         float startResonance, resonance;
     };
     const Case cases[] = {
-        {"one step up", 0.1f, false, false, 50, 0.6f},
-        {"one step down", -0.1f, false, false, 50, 0.4f},
-        {"reversed wheel", 0.1f, true, false, 50, 0.4f},
-        {"shift: a quarter", 0.1f, false, true, 50, 0.525f},
-        {"a Linux notch", 0.195f, false, false, 0, 0.195f},
-        {"clamped", 0.5f, false, false, 80, 1.0f},
+        {"one step up", 0.1f, false, false, 50, 0.6f},      {"one step down", -0.1f, false, false, 50, 0.4f},
+        {"reversed wheel", 0.1f, true, false, 50, 0.4f},    {"shift: a quarter", 0.1f, false, true, 50, 0.525f},
+        {"a Linux notch", 0.195f, false, false, 0, 0.195f}, {"clamped", 0.5f, false, false, 80, 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -409,4 +406,29 @@ TEST(SvfPlot, Screenshots)
     }
     writeContactSheet(cells, "svfplot-sheet.png", 2);
     SUCCEED();
+}
+
+TEST(SvfPlot, TypedValueGlidesAndTheReadOutsHideHalfASecondLater)
+{
+    PadBench bench;
+    bench.set(CUTOFF, 20);
+    bench.settle();
+    auto& label = bench.pad().getXLabel();
+    bench.mouse->click(label, label.getLocalBounds().getCentre().toFloat());
+    pumpMessages(5); // the keyboard focus arrives through the message loop
+    EXPECT_TRUE(bench.pad().isXLabelShown());
+    EXPECT_FALSE(bench.pad().isYLabelShown());
+    EXPECT_TRUE(label.getEditor().isVisible());
+    EXPECT_FALSE(bench.pad().isTimerRunning());
+
+    typeKeys(bench.host, "80");
+    pressKey(bench.host, juce::KeyPress::returnKey);
+    pumpMessages(20); // the editor reports Return through the message loop
+    EXPECT_FLOAT_EQ(bench.rig->getParameterValue(CUTOFF), 80.0f);
+    ASSERT_TRUE(bench.pad().isAnimating());
+    EXPECT_NEAR(bench.pad().getDrawnX(), 0.2f, 1.0e-5f);
+    EXPECT_TRUE(bench.pad().isTimerRunning());
+    bench.animate(200.0);
+    EXPECT_FALSE(bench.pad().isAnimating());
+    EXPECT_FLOAT_EQ(bench.pad().getDrawnX(), 0.8f);
 }

@@ -31,7 +31,8 @@ juce::Animator makeAnimator(double durationMs, std::function<void(float)> onValu
 }
 
 const juce::String stageNames[4] = {"atk", "dec", "sus", "rel"};
-const juce::Rectangle<int> stageNameAreas[4] = {{10, 65, 48, 32}, {71, 65, 48, 32}, {137, 65, 48, 32}, {198, 65, 48, 32}};
+const juce::Rectangle<int> stageNameAreas[4] = {
+    {10, 65, 48, 32}, {71, 65, 48, 32}, {137, 65, 48, 32}, {198, 65, 48, 32}};
 const juce::Justification stageNameJustifications[4] = {juce::Justification::left, juce::Justification::centred,
                                                         juce::Justification::centred, juce::Justification::right};
 const int labelX[4] = {5, 61, 127, 183};
@@ -39,33 +40,31 @@ const int labelX[4] = {5, 61, 127, 183};
 
 ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, TambColor::ACCENT_COLOR accent,
            bool hasInfiniteRelease)
-    : stateManager(manager), accentColor(accent),
-      colors{TambColor::accentOne, TambColor::accentTwo, TambColor::bright, TambColor::mid},
+    : stateManager(manager),
+      accentColor(accent), colors{TambColor::accentOne, TambColor::accentTwo, TambColor::bright, TambColor::mid},
       textColor(TambColor::bright), handleColors{TambColor::bright, TambColor::bright, TambColor::bright},
-      indices(stageIndices),
-      specs{&PARAMETER_SPECS[stageIndices[0]], &PARAMETER_SPECS[stageIndices[1]], &PARAMETER_SPECS[stageIndices[2]],
-            &PARAMETER_SPECS[stageIndices[3]]},
+      indices(stageIndices), specs{&PARAMETER_SPECS[stageIndices[0]], &PARAMETER_SPECS[stageIndices[1]],
+                                   &PARAMETER_SPECS[stageIndices[2]], &PARAMETER_SPECS[stageIndices[3]]},
       labels{ParameterLabel(hovered, manager, stageIndices[0]), ParameterLabel(hovered, manager, stageIndices[1]),
              ParameterLabel(hovered, manager, stageIndices[2]), ParameterLabel(hovered, manager, stageIndices[3])},
-      infiniteRelease(hasInfiniteRelease), updater(*this),
-      valueAnimation_(makeAnimator(
-          200.0,
-          [this](float v)
-          {
-              for (size_t i = 0; i < 4; ++i)
-                  displays[i] += (targets[i] - displays[i]) * v;
-              syncInfiniteRelease();
-              repaint();
-          },
-          [this]
-          {
-              animating = false;
-              syncInfiniteRelease();
-          })),
+      infiniteRelease(hasInfiniteRelease), updater(*this), valueAnimation_(makeAnimator(
+                                                               200.0,
+                                                               [this](float v)
+                                                               {
+                                                                   for (size_t i = 0; i < 4; ++i)
+                                                                       displays[i] += (targets[i] - displays[i]) * v;
+                                                                   syncInfiniteRelease();
+                                                                   repaint();
+                                                               },
+                                                               [this]
+                                                               {
+                                                                   animating = false;
+                                                                   syncInfiniteRelease();
+                                                               })),
       hoverAnimation_(makeAnimator(200.0,
                                    [this](float v)
                                    {
-                                       const auto target = !active  ? TambColor::mid
+                                       const auto target = !active   ? TambColor::mid
                                                            : hovered ? TambColor::hover
                                                                      : TambColor::bright;
                                        textColor = textColor.interpolatedWith(target, v);
@@ -77,9 +76,8 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
                                     {
                                         const auto base = active ? TambColor::bright : TambColor::mid;
                                         const auto highlight = active ? TambColor::hover : TambColor::mid;
-                                        const int hoveredHandle = hoveredStage < 0
-                                                                      ? -1
-                                                                      : EnvelopeShape::handleOfStage(hoveredStage);
+                                        const int hoveredHandle =
+                                            hoveredStage < 0 ? -1 : EnvelopeShape::handleOfStage(hoveredStage);
                                         for (int h = 0; h < 3; ++h)
                                         {
                                             auto& c = handleColors[static_cast<size_t>(h)];
@@ -265,6 +263,8 @@ void ADSR::showStageLabel(int stage)
 void ADSR::mouseDown(const juce::MouseEvent& e)
 {
     lastMousePosition = e.getPosition();
+    // Zones from the values as they are now: automation may have moved them since the last release.
+    readTargets();
     updateStageZones();
     stopTimer();
     mouseHeld = true;
@@ -376,10 +376,16 @@ void ADSR::mouseDoubleClick(const juce::MouseEvent&)
     if (grabbedStage < 0)
         return;
 
+    // The glide starts from the shape as drawn now: every stage, not only the reset ones, or a
+    // stage moved by automation since the last glide would jump back to its old place.
+    for (int stage = 0; stage < 4; ++stage)
+    {
+        displays[static_cast<size_t>(stage)] = getNormalizedValue(stage);
+        targets[static_cast<size_t>(stage)] = displays[static_cast<size_t>(stage)];
+    }
     const auto reset = [this](int stage)
     {
         const auto i = static_cast<size_t>(stage);
-        displays[i] = getNormalizedValue(stage);
         // The double click arrives after the second release: the reset needs its own gesture for
         // the host to record it.
         stateManager.beginParameterGesture(indices[i]);

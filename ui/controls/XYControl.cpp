@@ -277,8 +277,8 @@ void XYControl::drawAxisNames(juce::Graphics& g) const
     g.setColour(color);
     g.setFont(juce::Font(getInterfaceFont().withHeight(fontHeight)));
     if (!xLabelShown)
-        g.drawText(xSpec.shortName, juce::Rectangle<int>(0, height - labelOffset, 68, 32),
-                   juce::Justification::centred, true);
+        g.drawText(xSpec.shortName, juce::Rectangle<int>(0, height - labelOffset, 68, 32), juce::Justification::centred,
+                   true);
     if (!yLabelShown)
         g.drawText(ySpec.shortName, juce::Rectangle<int>(width - 68, height - labelOffset, 68, 32),
                    juce::Justification::centred, true);

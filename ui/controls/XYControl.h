@@ -87,7 +87,8 @@ protected:
     const int width;
     const int height;
     bool mouseHeld = false;
-    // Only a left-button press takes the current values as targets, so only its drag moves the pad.
+    // Set by a left-button press; only its drag moves the pad. A right press keeps the targets
+    // and last position of an earlier drag, which a drag must never head for.
     bool pressMovesPad = false;
     juce::Point<int> lastMousePosition;
     float targetX = 0.0f;
