@@ -48,15 +48,19 @@ struct ControlWindow
 {
     explicit ControlWindow(juce::Component& control, juce::Point<int> at = {20, 20}, int size = 200)
     {
+        // The real pointer stays out of the way, so only the test's own events hover.
+        juce::Desktop::setMousePosition({1800, 1000});
         window.setOpaque(true);
         window.addAndMakeVisible(control);
         control.setTopLeftPosition(at);
         desktop = std::make_unique<OnDesktop>(window, juce::Rectangle<int>(100, 100, size, size));
+        // JUCE remembers where the last test left the pointer and would hover the new window.
+        mouse.leave(window);
     }
 
     juce::Component window;
-    std::unique_ptr<OnDesktop> desktop;
     PeerMouse mouse{window};
+    std::unique_ptr<OnDesktop> desktop;
 };
 
 // Keeps the six theme colours as they were and puts them back afterwards.
