@@ -48,8 +48,6 @@ struct ControlWindow
 {
     explicit ControlWindow(juce::Component& control, juce::Point<int> at = {20, 20}, int size = 200)
     {
-        // The real pointer stays out of the way, so only the test's own events hover.
-        juce::Desktop::setMousePosition({1800, 1000});
         window.setOpaque(true);
         window.addAndMakeVisible(control);
         control.setTopLeftPosition(at);
