@@ -52,11 +52,13 @@ struct ControlWindow
         window.addAndMakeVisible(control);
         control.setTopLeftPosition(at);
         desktop = std::make_unique<OnDesktop>(window, juce::Rectangle<int>(100, 100, size, size));
+        // JUCE remembers where the last test left the pointer and would hover the new window.
+        mouse.leave(window);
     }
 
     juce::Component window;
-    std::unique_ptr<OnDesktop> desktop;
     PeerMouse mouse{window};
+    std::unique_ptr<OnDesktop> desktop;
 };
 
 // Keeps the six theme colours as they were and puts them back afterwards.

@@ -319,6 +319,9 @@ TEST(RatioControls, TheGlyphsSitAtTheirStatedPlaces)
         EXPECT_NEAR(area.getX(), c.left, 1);
         EXPECT_NEAR(area.getRight() - 1, c.right, 1);
         EXPECT_NEAR(area.getY(), 3, 1);
+        if (c.coarse == 1.0f)
+            EXPECT_EQ(renderOnBackground(ratio).getPixelAt(38, 30).getARGB(), TambColor::bright.getARGB())
+                << "the stem of the wide 1 in Bright";
     }
 }
 

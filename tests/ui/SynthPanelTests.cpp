@@ -268,3 +268,23 @@ TEST(SynthPanel, Screenshots)
         }
     }
 }
+
+TEST(SynthPanel, ClosingWithANotificationPendingIsClean)
+{
+    ManualAnimationClock clock;
+    StateRig rig;
+    {
+        ViewFM panel(*rig);
+        rig->setParameterValue(filterState, 0.0f);
+        rig->setParameterValue(8, 40.0f);
+        clock.advance(0.0);
+    }
+    deliverNotifications();
+    clock.advance(200.0);
+    RecordingListener after(*rig);
+    rig->addListener(&after);
+    rig->setParameterValue(filterState, 1.0f);
+    deliverNotifications();
+    rig->removeListener(&after);
+    EXPECT_EQ(after.names(), std::vector<juce::String>{"Filter State"});
+}

@@ -134,11 +134,23 @@ TEST_P(ToggleButtonTest, HostChangesActLikeClicksAndOtherParametersChangeNothing
     clock.advance(75.0);
     EXPECT_EQ(button->getColor(), TambColor::mid);
 
-    // A notification that stays on the same side starts no fast fade.
+    // A notification that stays on the same side starts no fast fade: with the theme changed
+    // behind the switch's back, a fade would show by moving to the new Mid.
+    ThemeGuard theme;
+    const auto oldMid = TambColor::mid;
+    ThemeGuard::applyTestTheme();
     button->parameterChanged(PARAMETER_SPECS[GetParam().index].name);
-    EXPECT_FALSE(button->isOn());
     button->parameterChanged("Resonance");
-    EXPECT_EQ(button->getColor(), TambColor::mid);
+    clock.advance(0.0);
+    clock.advance(75.0);
+    EXPECT_FALSE(button->isOn());
+    EXPECT_EQ(button->getColor(), oldMid);
+    // A crossing does fade.
+    rig->setParameterValueNormalized(GetParam().index, 1.0f);
+    deliverNotifications();
+    clock.advance(0.0);
+    clock.advance(75.0);
+    EXPECT_EQ(button->getColor(), TambColor::bright);
 }
 
 TEST_P(ToggleButtonTest, AnInactiveSwitchShowsMidWhileOnAndStillToggles)

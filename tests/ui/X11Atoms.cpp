@@ -7,13 +7,13 @@
 
 #include <initializer_list>
 
-// Held in a global, so that the leak checker sees the connection left open as reachable.
-void* keptX11Display = nullptr;
-
 namespace
 {
 using OpenDisplay = void* (*)(const char*);
 using InternAtom = unsigned long (*)(void*, const char*, int);
+
+// Held for the life of the process: the server forgets the atoms when their last client leaves.
+void* keptDisplay = nullptr;
 
 bool createWindowManagerAtoms()
 {
@@ -24,13 +24,13 @@ bool createWindowManagerAtoms()
     auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
     if (openDisplay == nullptr || internAtom == nullptr)
         return false;
-    void* display = keptX11Display = openDisplay(nullptr);
-    if (display == nullptr)
+    keptDisplay = openDisplay(nullptr);
+    if (keptDisplay == nullptr)
         return false; // no display: the UI tests report that themselves
     for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
-        internAtom(display, name, 0);
-    return true; // the connection is left open on purpose
+        internAtom(keptDisplay, name, 0);
+    return true;
 }
 
 [[maybe_unused]] const bool atomsCreated = createWindowManagerAtoms();
