@@ -62,7 +62,10 @@ PluginEditor::PluginEditor(PluginProcessor& owner)
     const auto size = sizeForScale(usableScale(state().getParameterValue(ParamIndex::UI_SCALE)));
     setSize(size.x, size.y);
     setResizable(true, false);
-    setResizeLimits(400, 300, 1600, 1200);
+    // The tallest window at 5:3 is 960 high. Saying so in the limits changes nothing for the
+    // constrainer, but a host or wrapper that clamps to the limits before applying the ratio
+    // would otherwise reach 2000 x 1200.
+    setResizeLimits(400, 300, 1600, 960);
     getConstrainer()->setFixedAspectRatio(static_cast<double>(static_cast<float>(baseWidth) / baseHeight));
 
     interfaceMenu->onThemeChanged = [this] { themeChanged(); };

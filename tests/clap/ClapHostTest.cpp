@@ -586,6 +586,61 @@ TEST_F(ClapHost, InstancesComeAndGoWhileTheFactoryStays)
     EXPECT_STREQ(factory().get_plugin_descriptor(&factory(), 0)->id, PLUGIN_ID);
     EXPECT_NE(create(), nullptr);
 }
+
+// The interface scale that an instance's state holds, or -1.
+double storedInterfaceScale(const PluginInstance& instance)
+{
+    const auto state = instance.saveState();
+    if (!state || state->size() <= 8)
+        return -1.0;
+    const std::string text(state->begin() + 8, state->end());
+    const auto at = text.find("uiscale=\"");
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + 9);
+}
+
+TEST_F(ClapHost, TheEditorOpensResizesWithinItsLimitsAndClosesTwentyTimes)
+{
+    const auto instance = create();
+    ASSERT_NE(instance, nullptr);
+    const auto* gui = instance->extension<clap_plugin_gui>(CLAP_EXT_GUI);
+    ASSERT_NE(gui, nullptr);
+    const auto& plugin = instance->plugin();
+    EXPECT_TRUE(gui->is_api_supported(&plugin, CLAP_WINDOW_API_X11, false));
+
+    struct Size
+    {
+        uint32_t width, height;
+    };
+    // Asked for, then what the plug-in makes of it: its limits at 5:3.
+    const std::pair<Size, Size> adjustments[] = {
+        {{560, 336}, {560, 336}}, {{100, 60}, {500, 300}}, {{4000, 2400}, {1600, 960}}, {{1000, 600}, {1000, 600}}};
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE("opening " + std::to_string(round + 1));
+        ASSERT_TRUE(gui->create(&plugin, CLAP_WINDOW_API_X11, false));
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui->get_size(&plugin, &width, &height));
+        EXPECT_EQ(width, 800u);
+        EXPECT_EQ(height, 480u);
+        EXPECT_TRUE(gui->can_resize(&plugin));
+
+        for (const auto& [asked, expected] : adjustments)
+        {
+            uint32_t w = asked.width, h = asked.height;
+            ASSERT_TRUE(gui->adjust_size(&plugin, &w, &h));
+            EXPECT_EQ(w, expected.width) << asked.width << " x " << asked.height;
+            EXPECT_EQ(h, expected.height) << asked.width << " x " << asked.height;
+            ASSERT_TRUE(gui->set_size(&plugin, w, h));
+            ASSERT_TRUE(gui->get_size(&plugin, &width, &height));
+            EXPECT_EQ(width, expected.width);
+            EXPECT_EQ(height, expected.height);
+            EXPECT_FLOAT_EQ(static_cast<float>(storedInterfaceScale(*instance)), expected.width / 800.0f);
+        }
+        // Back to the size the next opening expects.
+        ASSERT_TRUE(gui->set_size(&plugin, 800, 480));
+        gui->destroy(&plugin);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
