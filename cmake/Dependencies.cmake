@@ -7,9 +7,18 @@ if(NOT _kelto_cache_dir)
   set(_kelto_cache_dir "$ENV{HOME}/.cache/kelto-quon")
 endif()
 
+# The pinned version first; scripts/setup-deps.sh takes a later 8.0.x once Debian drops the pin.
 set(_kelto_default_juce "")
 if(EXISTS "${_kelto_cache_dir}/juce-${KELTO_JUCE_VERSION}/CMakeLists.txt")
   set(_kelto_default_juce "${_kelto_cache_dir}/juce-${KELTO_JUCE_VERSION}")
+else()
+  file(GLOB _kelto_juce_trees LIST_DIRECTORIES true "${_kelto_cache_dir}/juce-8.0.*")
+  list(SORT _kelto_juce_trees COMPARE NATURAL)
+  foreach(_tree IN LISTS _kelto_juce_trees)
+    if(EXISTS "${_tree}/CMakeLists.txt")
+      set(_kelto_default_juce "${_tree}")
+    endif()
+  endforeach()
 endif()
 set(KELTO_JUCE_DIR "${_kelto_default_juce}" CACHE PATH "A JUCE ${KELTO_JUCE_VERSION} source tree (empty: fetch JUCE's repository)")
 

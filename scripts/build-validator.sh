@@ -2,7 +2,8 @@
 # Builds Steinberg's VST3 validator from the cached SDK source and prints its path.
 set -euo pipefail
 CACHE_DIR="${KELTO_CACHE_DIR:-$HOME/.cache/kelto-quon}"
-SDK="$CACHE_DIR/vst3sdk-3.7.10"
+SDK=$(find "$CACHE_DIR" -maxdepth 1 -mindepth 1 -type d -name 'vst3sdk-3.7.*' | sort -V | tail -n 1)
+[ -n "$SDK" ] || { echo "build-validator: no VST3 SDK in $CACHE_DIR; run scripts/setup-deps.sh" >&2; exit 1; }
 OUT="$CACHE_DIR/vst3-validator-build"
 if [ ! -x "$OUT/bin/Release/validator" ]; then
   cmake -S "$SDK" -B "$OUT" -DCMAKE_BUILD_TYPE=Release \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs the whole test suite: unit tests,
-# the VST3 host test and Steinberg's validator, first under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then in the release build.
+# the VST3 host test, Steinberg's validator and the CLAP host test, first under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then in the release build.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_ROOT="${KELTO_BUILD_DIR:-$ROOT/build}"
@@ -10,10 +10,17 @@ JOBS="$(nproc)"
 bash "$ROOT/scripts/setup-deps.sh"
 validator="$(bash "$ROOT/scripts/build-validator.sh")"
 
+# The CLAP module is built from the unmodified clap-juce-extensions copy beside the project.
+clap_dir="${KELTO_CLAP_EXTENSIONS_DIR:-}"
+if [ -z "$clap_dir" ] && [ -d "$ROOT/../shared/vendor/clap-juce-extensions" ]; then
+  clap_dir="$(cd "$ROOT/../shared/vendor/clap-juce-extensions" && pwd)"
+fi
+
 configure_and_build() {
   local dir="$1"
   shift
-  cmake -S "$ROOT" -B "$dir" -DKELTO_VST3_VALIDATOR="$validator" "$@" >"$dir.configure.log" 2>&1 ||
+  cmake -S "$ROOT" -B "$dir" -DKELTO_VST3_VALIDATOR="$validator" -DKELTO_CLAP_EXTENSIONS_DIR="$clap_dir" "$@" \
+    >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; exit 1; }
   grep -E "^-- Kelto-Quon" "$dir.configure.log" || true
   cmake --build "$dir" -j"$JOBS" >"$dir.build.log" 2>&1 || { tail -80 "$dir.build.log"; exit 1; }

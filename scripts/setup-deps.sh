@@ -37,11 +37,20 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO locale-gen >/dev/null
 fi
 
-# Source packages only: the trixie suite is added as deb-src, never as a binary source,
-# using the mirror the machine's own apt configuration already names.
-SRC_LIST=/etc/apt/sources.list.d/kelto-quon-trixie-src.sources
+# Source packages only, from Debian 13 (trixie), fetched through a private apt configuration
+# under the cache: the system's own apt sources and lists stay exactly as they were. The
+# mirror is the one the machine's own apt configuration already names.
+APT_DIR="$CACHE_DIR/apt"
+# Earlier versions of this script added a system-wide source entry; take back only that file.
+OLD_SRC_LIST=/etc/apt/sources.list.d/kelto-quon-trixie-src.sources
+if [ -f "$OLD_SRC_LIST" ]; then
+  $SUDO rm -f "$OLD_SRC_LIST"
+  echo "setup-deps: removed $OLD_SRC_LIST (source packages now come through a private apt configuration)"
+fi
+APT_OPTS=()
+private_apt_ready=0
 ensure_trixie_sources() {
-  if [ -f "$SRC_LIST" ]; then return; fi
+  if [ "$private_apt_ready" -eq 1 ]; then return; fi
   local uri=""
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources)
@@ -53,32 +62,73 @@ ensure_trixie_sources() {
     echo "setup-deps: no Debian mirror found in the apt sources" >&2
     exit 1
   fi
-  printf 'Types: deb-src\nURIs: %s\nSuites: trixie\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$uri" |
-    $SUDO tee "$SRC_LIST" >/dev/null
-  $SUDO apt-get update -qq
+  mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial" "$APT_DIR/cache/archives/partial"
+  printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s trixie main\n' "$uri" >"$APT_DIR/sources.list"
+  APT_OPTS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+    -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache" -o "APT::Sandbox::User=$(id -un)")
+  apt-get "${APT_OPTS[@]}" update -qq
+  private_apt_ready=1
 }
 
-JUCE_DIR="$CACHE_DIR/juce-8.0.6"
-if [ ! -f "$JUCE_DIR/CMakeLists.txt" ]; then
+# Prints the version to fetch: the pinned one while the suite still has it, else the newest
+# version matching the pattern (with a one-line note), else nothing.
+choose_version() {
+  local package="$1" pinned="$2" pattern="$3"
+  local versions
+  versions=$(apt-cache "${APT_OPTS[@]}" showsrc "$package" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u)
+  if printf '%s\n' "$versions" | grep -qxF "$pinned"; then
+    echo "$pinned"
+    return
+  fi
+  local newest
+  newest=$(printf '%s\n' "$versions" | grep -E "$pattern" | sort -V | tail -n 1)
+  if [ -n "$newest" ]; then
+    echo "setup-deps: $package $pinned is gone from Debian 13, taking $newest" >&2
+    echo "$newest"
+  fi
+}
+
+# Upstream part of a Debian version: 8.0.6+ds-2 gives 8.0.6, 3.7.10.14+~4.13.3-4 gives 3.7.10.
+upstream_of() {
+  echo "$1" | sed -E 's/^[0-9]+://; s/[+~-].*$//' | cut -d. -f1-3
+}
+
+existing_tree() {
+  # The newest cached tree of that prefix, if any.
+  find "$CACHE_DIR" -maxdepth 1 -mindepth 1 -type d -name "$1*" -exec test -f '{}/CMakeLists.txt' ';' -print | sort -V | tail -n 1
+}
+
+if [ -z "$(existing_tree juce-8.0.)" ]; then
   ensure_trixie_sources
+  version=$(choose_version juce "$JUCE_VERSION" '^8\.0\.')
+  if [ -z "$version" ]; then
+    echo "setup-deps: Debian 13 offers no JUCE 8.0.x source package; set KELTO_JUCE_DIR to a JUCE 8.0 tree" >&2
+    exit 1
+  fi
   work=$(mktemp -d "$CACHE_DIR/juce-src.XXXXXX")
-  (cd "$work" && apt-get source -qq "juce=$JUCE_VERSION")
+  (cd "$work" && apt-get "${APT_OPTS[@]}" source -qq "juce=$version")
   src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'juce-*' | head -n 1)
   if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then
     echo "setup-deps: the JUCE source package did not unpack" >&2
     exit 1
   fi
-  rm -rf "$JUCE_DIR"
-  mv "$src" "$JUCE_DIR"
+  target="$CACHE_DIR/juce-$(upstream_of "$version")"
+  rm -rf "$target"
+  mv "$src" "$target"
   rm -rf "$work"
 fi
+JUCE_DIR=$(existing_tree juce-8.0.)
 
-VST3_DIR="$CACHE_DIR/vst3sdk-3.7.10"
-if [ ! -f "$VST3_DIR/CMakeLists.txt" ]; then
+if [ -z "$(existing_tree vst3sdk-3.7.)" ]; then
   ensure_trixie_sources
+  version=$(choose_version vst3sdk "$VST3SDK_VERSION" '^3\.7\.')
+  if [ -z "$version" ]; then
+    echo "setup-deps: Debian 13 offers no VST3 SDK 3.7.x source package" >&2
+    exit 1
+  fi
   work=$(mktemp -d "$CACHE_DIR/vst3sdk-src.XXXXXX")
   # The mirror lacks the .dsc, so apt exits non-zero after fetching the tarballs.
-  (cd "$work" && apt-get source -qq --download-only "vst3sdk=$VST3SDK_VERSION") || true
+  (cd "$work" && apt-get "${APT_OPTS[@]}" source -qq --download-only "vst3sdk=$version") || true
   orig=$(find "$work" -maxdepth 1 -name 'vst3sdk_*.orig.tar.*' | head -n 1)
   if [ -z "$orig" ]; then
     echo "setup-deps: the VST3 SDK tarballs were not downloaded" >&2
@@ -97,10 +147,12 @@ if [ ! -f "$VST3_DIR/CMakeLists.txt" ]; then
     tar -xf "$tarball" -C "$stage/$part" --strip-components=1
   done
   ln -sfn public-sdk "$stage/public.sdk"
-  rm -rf "$VST3_DIR"
-  mv "$stage" "$VST3_DIR"
+  target="$CACHE_DIR/vst3sdk-$(upstream_of "$version")"
+  rm -rf "$target"
+  mv "$stage" "$target"
   rm -rf "$work"
 fi
+VST3_DIR=$(existing_tree vst3sdk-3.7.)
 
 echo "setup-deps: JUCE at $JUCE_DIR"
 echo "setup-deps: VST3 SDK at $VST3_DIR"

@@ -41,7 +41,8 @@ juce::String withoutModifiedMark(const juce::String& name)
 
 bool isValidName(const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == "..")
+    // A leading dot makes a hidden file, which the listing skips: the preset would seem lost.
+    if (name.isEmpty() || name.startsWithChar('.'))
         return false;
     // "~" would read as a home folder in a shell; a trailing dot or blank is silently dropped by
     // Windows, so "a." and "a" would be the same file there.
@@ -114,6 +115,7 @@ struct Walk
 {
     juce::Array<juce::File> found;
     int entriesSeen = 0;
+    juce::File skipped; // a folder already listed
 #if KELTO_POSIX_FILES
     std::set<std::pair<dev_t, ino_t>> visited;
 #endif
@@ -171,7 +173,8 @@ struct Walk
             const auto file = entry.getFile();
             if (entry.isDirectory())
             {
-                subfolders.add(file);
+                if (file != skipped)
+                    subfolders.add(file);
             }
             else if (hasPresetExtension(file.getFileName()) && file.getFileName().length() > extension.length() &&
                      isRegularFile(file))
@@ -191,7 +194,15 @@ juce::Array<juce::File> list(const juce::File& folder)
 {
     Walk walk;
     if (folder.isDirectory())
+    {
+        // The user's own presets come first, so that a crowded factory folder can never push
+        // them out of the listing's cap.
+        const auto userFolder = folder.getChildFile(userFolderName);
+        if (userFolder.isDirectory())
+            walk.scan(userFolder, 1);
+        walk.skipped = userFolder;
         walk.scan(folder, 0);
+    }
     walk.found.sort();
     return walk.found;
 }

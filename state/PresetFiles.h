@@ -7,6 +7,8 @@
 namespace PresetFiles
 {
 inline const juce::String extension{".kelto-quon"};
+// The sub-folder of the presets folder that the user's own presets are saved into.
+inline const juce::String userFolderName{"user"};
 
 // Preset files are small; anything bigger or deeper than a state document is not ours.
 constexpr juce::int64 maxFileBytes = 1 << 20;
@@ -31,6 +33,7 @@ juce::File fileForName(const juce::File& folder, const juce::String& name);
 // the old file and leaves no stray file behind.
 bool writeAtomically(const juce::XmlElement& document, const juce::File& target);
 
-// Every regular preset file below folder (following no link cycle), sorted by path.
+// Every regular preset file below folder (following no link cycle), sorted by path. The user
+// folder is listed first, so the cap never leaves out the user's own presets.
 juce::Array<juce::File> list(const juce::File& folder);
 } // namespace PresetFiles

@@ -5,11 +5,11 @@
 #include "state/PresetFiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <optional>
-#include <sstream>
+#include <string>
 #include <utility>
 
 namespace
@@ -43,11 +43,14 @@ std::optional<float> readNumber(const juce::XmlElement& element, const juce::Str
     if (text.isEmpty())
         return std::nullopt;
 
-    std::istringstream stream(text.toStdString());
-    stream.imbue(std::locale::classic());
+    const std::string digits = text.toStdString();
+    const char* first = digits.data();
+    const char* const last = first + digits.size();
+    if (*first == '+' && first + 1 != last && first[1] != '-')
+        ++first; // from_chars takes no plus sign
     double value = 0.0;
-    stream >> value;
-    if (stream.fail() || !(stream >> std::ws).eof())
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
         return std::nullopt;
     if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return std::nullopt;
@@ -411,7 +414,8 @@ bool StateManager::loadState(const juce::XmlElement* document, bool keepUiScale)
 //==============================================================================
 bool StateManager::savePreset(const juce::String& typedName)
 {
-    const auto name = PresetFiles::withoutModifiedMark(typedName);
+    // Blanks around a typed name are easy to miss, so they never become part of the file name.
+    const auto name = PresetFiles::withoutModifiedMark(typedName.trim()).trim();
     const auto folder = getUserPresetsFolder();
     const auto target = PresetFiles::fileForName(folder, name);
     if (target == juce::File() || !target.isAChildOf(presetsFolder))

@@ -2,6 +2,7 @@
 
 #include "core/params/ParameterTable.h"
 #include "state/ParameterListener.h"
+#include "state/PresetFiles.h"
 #include "state/RandomizeRule.h"
 #include "state/StateTree.h"
 
@@ -54,7 +55,7 @@ public:
     juce::Array<juce::File> getPresetFiles() const;
     bool loadPresetFile(const juce::File& file);
     juce::File getPresetsFolder() const { return presetsFolder; }
-    juce::File getUserPresetsFolder() const { return presetsFolder.getChildFile("user"); }
+    juce::File getUserPresetsFolder() const { return presetsFolder.getChildFile(PresetFiles::userFolderName); }
     // The name, followed by "*" while the sound differs from the saved or loaded preset.
     juce::String getPresetName() const;
     void setPresetName(const juce::String& name);

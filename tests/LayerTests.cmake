@@ -4,6 +4,10 @@ foreach(_layer params state ui plugin)
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/${_layer}/*.cpp")
   add_executable(kelto_${_layer}_tests ${_sources} ${_kelto_test_support})
   target_link_libraries(kelto_${_layer}_tests PRIVATE kelto_plugin_code GTest::gtest)
+  if(_layer STREQUAL "plugin")
+    # The processor's allocation checks count at the C allocator.
+    target_sources(kelto_${_layer}_tests PRIVATE "${CMAKE_CURRENT_LIST_DIR}/support/AllocationCounter.cpp")
+  endif()
   add_test(NAME ${_layer}_tests COMMAND kelto_${_layer}_tests --gtest_brief=1)
 endforeach()
 

@@ -2,67 +2,280 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace
 {
-// Counts element nesting without building a tree, so a hostile document cannot exhaust the
-// parser's stack. Comments, CDATA and processing instructions are skipped.
-bool nestingWithin(const juce::String& text, int maxDepth)
+using Char = juce::juce_wchar;
+
+// The characters of a tag or attribute name, as JUCE's parser reads them.
+bool isNameChar(Char c) noexcept
 {
-    int depth = 0;
-    auto p = text.getCharPointer();
-    while (!p.isEmpty())
+    if (c < 160)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == ':' || c == '.';
+    return juce::CharacterFunctions::isLetterOrDigit(c);
+}
+
+class XmlLimitScanner
+{
+public:
+    XmlLimitScanner(juce::String::CharPointerType text, int depthLimit) : p(text), maxDepth(depthLimit) {}
+
+    bool documentIsWithinLimits()
     {
-        if (*p != '<')
+        // The header and anything before the root are whitespace, comments and processing
+        // instructions; a DOCTYPE is never accepted.
+        if (!skipSpace() || p.isEmpty())
+            return false;
+        if (startsWith("<!DOCTYPE"))
+            return false;
+
+        int depth = 0;
+        for (;;)
         {
-            ++p;
-            continue;
-        }
-        ++p;
-        const juce::juce_wchar c = *p;
-        if (c == '/')
-        {
-            --depth;
-        }
-        else if (c == '?' || c == '!')
-        {
-            // skip to the end of the declaration, comment or CDATA section
-            const char* terminator = c == '?' ? "?>" : ">";
-            if (c == '!' && juce::CharacterFunctions::compareUpTo(p, juce::CharPointer_ASCII("!--"), 3) == 0)
-                terminator = "-->";
-            else if (c == '!' && juce::CharacterFunctions::compareUpTo(p, juce::CharPointer_ASCII("![CDATA["), 8) == 0)
-                terminator = "]]>";
-            const int at = juce::CharacterFunctions::indexOf(p, juce::CharPointer_ASCII(terminator));
-            if (at < 0)
-                return true; // unterminated: the parser rejects it
-            p += at;
-            continue;
-        }
-        else
-        {
-            // an opening tag: it nests unless it closes itself
-            auto q = p;
-            juce::juce_wchar previous = 0;
-            while (!q.isEmpty() && *q != '>')
-            {
-                previous = *q;
-                ++q;
-            }
-            if (previous != '/')
-                ++depth;
-            if (depth > maxDepth)
+            // An element starts at '<'.
+            if (!skipSpace() || *p != '<')
                 return false;
-            p = q;
+            ++p;
+            if (!isNameChar(*p))
+            {
+                // The parser allows a gap between '<' and the name.
+                if (!skipSpace() || !isNameChar(*p))
+                    return false;
+            }
+            while (isNameChar(*p))
+                ++p;
+            if (++depth > maxDepth)
+                return false;
+
+            bool hasChildren = false;
+            if (!scanAttributes(hasChildren))
+                return false;
+            if (!hasChildren)
+                --depth;
+
+            // Children of the innermost open element, until its close tag; then its parent's.
+            while (depth > 0)
+            {
+                bool skippedInstruction = false;
+                if (!skipSpace(&skippedInstruction) || p.isEmpty())
+                    return false; // unmatched tags
+                // JUCE's parser steps back over a processing instruction to read the text after
+                // it, then skips it again, forever: the host would hang.
+                if (skippedInstruction && *p != '<')
+                    return false;
+                if (*p == '<')
+                {
+                    if (p[1] == '/')
+                    {
+                        const int end = p.indexOf(static_cast<Char>('>'));
+                        if (end < 0)
+                            return false;
+                        p += end + 1;
+                        --depth;
+                        continue;
+                    }
+                    if (p[1] == '!' && startsWith("<![CDATA["))
+                    {
+                        p += 9;
+                        const int end = p.indexOf(juce::CharPointer_ASCII("]]>"));
+                        if (end < 0)
+                            return false;
+                        p += end + 3;
+                        continue;
+                    }
+                    break; // a child element
+                }
+                if (!scanText())
+                    return false;
+            }
+            if (depth == 0)
+                return true; // what follows the root element is never parsed
         }
     }
-    return true;
+
+private:
+    bool startsWith(const char* literal) const
+    {
+        return juce::CharacterFunctions::compareUpTo(p, juce::CharPointer_ASCII(literal),
+                                                     static_cast<int>(std::strlen(literal))) == 0;
+    }
+
+    // Whitespace, comments and processing instructions, as the parser skips them between
+    // tokens. False for an unterminated comment or instruction.
+    bool skipSpace(bool* skippedInstruction = nullptr)
+    {
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+            if (*p != '<')
+                return true;
+            if (p[1] == '!' && p[2] == '-' && p[3] == '-')
+            {
+                p += 4;
+                const int end = p.indexOf(juce::CharPointer_ASCII("-->"));
+                if (end < 0)
+                    return false;
+                p += end + 3;
+                continue;
+            }
+            if (p[1] == '?')
+            {
+                p += 2;
+                const int end = p.indexOf(juce::CharPointer_ASCII("?>"));
+                if (end < 0)
+                    return false;
+                p += end + 2;
+                if (skippedInstruction != nullptr)
+                    *skippedInstruction = true;
+                continue;
+            }
+            return true;
+        }
+    }
+
+    // After an element's name: its attributes, then "/>" or ">".
+    bool scanAttributes(bool& hasChildren)
+    {
+        for (;;)
+        {
+            if (!skipSpace())
+                return false;
+            const Char c = *p;
+            if (c == '/' && p[1] == '>')
+            {
+                p += 2;
+                hasChildren = false;
+                return true;
+            }
+            if (c == '>')
+            {
+                ++p;
+                hasChildren = true;
+                return true;
+            }
+            if (!isNameChar(c))
+                return false; // an illegal character, or the document ends inside the tag
+            while (isNameChar(*p))
+                ++p;
+            if (!skipSpace() || *p != '=')
+                return false;
+            ++p;
+            if (!skipSpace() || (*p != '"' && *p != '\''))
+                return false;
+            if (!scanQuoted())
+                return false;
+        }
+    }
+
+    bool scanQuoted()
+    {
+        const Char quote = *p;
+        ++p;
+        for (;;)
+        {
+            const Char c = *p;
+            if (c == 0)
+                return false;
+            if (c == quote)
+            {
+                ++p;
+                return true;
+            }
+            if (c == '&')
+            {
+                if (!scanEntity())
+                    return false;
+                continue;
+            }
+            ++p;
+        }
+    }
+
+    // A run of character data up to the next tag; comments inside it are skipped.
+    bool scanText()
+    {
+        for (;;)
+        {
+            const Char c = *p;
+            if (c == 0)
+                return false;
+            if (c == '<')
+            {
+                if (p[1] == '!' && p[2] == '-' && p[3] == '-')
+                {
+                    p += 4;
+                    const int end = p.indexOf(juce::CharPointer_ASCII("-->"));
+                    if (end < 0)
+                        return false;
+                    p += end + 3;
+                    continue;
+                }
+                return true;
+            }
+            if (c == '&')
+            {
+                if (!scanEntity())
+                    return false;
+                continue;
+            }
+            ++p;
+        }
+    }
+
+    // Only entities that expand to one character: an unknown one could expand to markup.
+    bool scanEntity()
+    {
+        ++p;
+        for (const char* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
+        {
+            const int length = static_cast<int>(std::strlen(name));
+            if (p.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), length) == 0)
+            {
+                p += length;
+                return true;
+            }
+        }
+        if (*p != '#')
+            return false;
+        ++p;
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+        int digits = 0;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue(*p) >= 0 : (*p >= '0' && *p <= '9'))
+        {
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+            return false;
+        ++p;
+        return true;
+    }
+
+    juce::String::CharPointerType p;
+    const int maxDepth;
+};
+
+juce::String withoutByteOrderMark(const juce::String& text)
+{
+    return text.startsWithChar(static_cast<juce::juce_wchar>(0xFEFF)) ? text.substring(1) : text;
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text, int maxDepth)
+bool isXmlWithinLimits(const juce::String& text, int maxDepth)
 {
     if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
-        return nullptr;
-    if (!nestingWithin(text, maxDepth))
+        return false;
+    return XmlLimitScanner(text.getCharPointer(), maxDepth).documentIsWithinLimits();
+}
+
+std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& input, int maxDepth)
+{
+    const juce::String text = withoutByteOrderMark(input);
+    if (!isXmlWithinLimits(text, maxDepth))
         return nullptr;
     juce::XmlDocument document(text);
     return document.getDocumentElement();

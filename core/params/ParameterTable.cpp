@@ -1,9 +1,9 @@
 #include "core/params/ParameterTable.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
+#include <string>
 
 namespace
 {
@@ -41,14 +41,18 @@ ParameterSpec makeSpec(const char* id, const char* name, const char* shortName, 
     return spec;
 }
 
-// Reads the leading decimal number of a text in the "C" locale, as the host's own typed
-// values are written; an empty or non-numeric text gives 0.
+// Reads the leading decimal number of a text whatever the process locale, as the host's own
+// typed values are written; an empty or non-numeric text gives 0.
 double leadingNumber(const juce::String& text)
 {
-    std::istringstream stream(text.trimStart().toStdString());
-    stream.imbue(std::locale::classic());
+    const std::string digits = text.trimStart().toStdString();
+    const char* first = digits.data();
+    const char* const last = first + digits.size();
+    // from_chars takes no plus sign; a typed "+3" means 3.
+    if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
+        ++first;
     double value = 0.0;
-    if (!(stream >> value))
+    if (std::from_chars(first, last, value).ec != std::errc())
         return 0.0;
     return value;
 }
@@ -112,12 +116,9 @@ juce::String parameterValueToText(const ParameterSpec& spec, float value, int ma
     }
     else
     {
-        std::ostringstream stream;
-        stream.imbue(std::locale::classic());
-        stream.setf(std::ios::fixed);
-        stream.precision(2);
-        stream << value;
-        text = juce::String(stream.str());
+        char digits[64];
+        const auto written = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed, 2);
+        text = juce::String(digits, static_cast<size_t>(written.ptr - digits));
     }
     text << " " << spec.unit;
     return maximumLength <= 0 ? juce::String() : text.substring(0, maximumLength);

@@ -201,6 +201,78 @@ TEST_F(HostedPlugin, StateRoundTripsIntoASecondInstance)
         EXPECT_EQ(a[i]->getText(a[i]->getValue(), 100), b[i]->getText(b[i]->getValue(), 100)) << a[i]->getName(100);
 }
 
+// What a host stores for the plug-in: JUCE's hosting keeps the plug-in's component state as
+// base64 inside its own document.
+juce::MemoryBlock asHostState(const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(componentState.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(state, blob);
+    return blob;
+}
+
+juce::MemoryBlock deeplyNestedStateBlob(juce::juce_wchar quote)
+{
+    // Each level hides its tag's end behind a quoted "/>": 70,000 levels under 1 MiB.
+    const juce::String q = juce::String::charToString(quote);
+    juce::MemoryOutputStream text;
+    text << "<STATE>";
+    for (int i = 0; i < 70000; ++i)
+        text << "<a x=" << q << "/>" << q << ">";
+    text << "</STATE>";
+    const auto xml = text.toString();
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out(blob, false);
+    out.writeInt(0x21324356); // the plug-in's binary XML wrapper, little-endian
+    out.writeInt(static_cast<int>(xml.getNumBytesAsUTF8() + 1));
+    out.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1);
+    out.flush();
+    return blob;
+}
+
+TEST_F(HostedPlugin, HostileComponentStatesChangeNothing)
+{
+    for (auto* p : automatable(*plugin))
+        p->setValueNotifyingHost(0.3f);
+    auto texts = [this]
+    {
+        juce::StringArray shown;
+        for (auto* p : automatable(*plugin))
+            shown.add(p->getText(p->getValue(), 100));
+        return shown;
+    };
+    const auto before = texts();
+
+    juce::MemoryBlock valid;
+    createInstance()->getStateInformation(valid);
+    const auto validComponent = [&]
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary(valid.getData(), static_cast<int>(valid.getSize()));
+        juce::MemoryBlock component;
+        component.fromBase64Encoding(head->getChildByName("IComponent")->getAllSubText());
+        return component;
+    }();
+    juce::MemoryBlock random(4096);
+    std::mt19937 rng(11);
+    for (size_t i = 0; i < random.getSize(); ++i)
+        random[i] = static_cast<char>(rng());
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"deep, double quotes", deeplyNestedStateBlob('"')},
+        {"deep, single quotes", deeplyNestedStateBlob('\'')},
+        {"empty", juce::MemoryBlock()},
+        {"random bytes", random},
+        {"truncated", juce::MemoryBlock(validComponent.getData(), validComponent.getSize() / 2)},
+    };
+    for (const auto& [what, component] : cases)
+    {
+        const auto host = asHostState(component);
+        plugin->setStateInformation(host.getData(), static_cast<int>(host.getSize()));
+        EXPECT_EQ(texts(), before) << what;
+    }
+}
+
 bool isClean(float x)
 {
     return std::isfinite(x) && std::fpclassify(x) != FP_SUBNORMAL;

@@ -1,6 +1,8 @@
 #include "core/params/ParameterTable.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateManager.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,32 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-
-// Counts heap allocations made while a test has switched counting on.
-namespace
-{
-std::atomic<bool> countAllocations{false};
-std::atomic<int> allocationCount{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations.load(std::memory_order_relaxed))
-        allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -323,16 +299,14 @@ TEST_F(ProcessorTest, ProcessingAndHostAutomationAllocateNothing)
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 40, static_cast<juce::uint8>(100)), block % 512);
         midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block + 20) % 40), (block * 7) % 512);
-        allocationCount = 0;
-        countAllocations = true;
+        AllocationCounter::start();
         // Automation as a VST3 wrapper applies it on the audio thread, before the block.
         auto* cutoff = hostParameter(ParamIndex::CUTOFF);
         const float value = static_cast<float>(block % 10) / 10.0f;
         cutoff->setValue(value);
         cutoff->sendValueChangedMessageToListeners(value);
         processor->processBlock(buffer, midi);
-        countAllocations = false;
-        EXPECT_EQ(allocationCount.load(), 0) << "block " << block;
+        EXPECT_EQ(AllocationCounter::stop(), 0) << "block " << block;
     }
 }
 
@@ -405,6 +379,20 @@ TEST_F(StateBlobTest, MalformedBlobsLeaveTheStateAsItWas)
     root.setAttribute("PRESET_NAME", "x");
     juce::AudioProcessor::copyXmlToBinary(root, wrongRoot);
     expectIgnored(wrongRoot.getData(), static_cast<int>(wrongRoot.getSize()), "wrong root");
+
+    // Deep nesting hidden behind quoted "/>": it once overflowed the parser's stack.
+    for (const auto quote : {'"', '\''})
+    {
+        juce::MemoryBlock deep;
+        juce::MemoryOutputStream out(deep, false);
+        const auto text = deeplyNestedDocument(quote);
+        const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8() + 1);
+        out.writeInt(0x21324356); // the binary XML wrapper's magic, little-endian
+        out.writeInt(static_cast<int>(length));
+        out.write(text.toRawUTF8(), length);
+        out.flush();
+        expectIgnored(deep.getData(), static_cast<int>(deep.getSize()), "deeply nested");
+    }
 
     // Every cut through the document (the trailing terminator is not part of it).
     for (int size = 0; size < static_cast<int>(blob.getSize()) - 1; ++size)

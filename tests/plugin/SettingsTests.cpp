@@ -1,6 +1,7 @@
 #include "core/params/SettingsFile.h"
 #include "core/params/ThemeColours.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,9 @@ TEST_F(SettingsFileTest, UnusableFilesChangeNothingAndNeverFailConstruction)
         "<COLOR id=\"Dark\" value=\"102030\"/></THEME></SETTINGS>",
         "<SETTINGS>" + deep + "<THEME><COLOR id=\"Dark\" value=\"102030\"/></THEME></SETTINGS>",
         "<SETTINGS><OTHER/></SETTINGS>",
+        "<SETTINGS><THEME><COLOR id=\"Dark\" value=\"102030\"/></THEME>" + deeplyNestedDocument('"') + "</SETTINGS>",
+        "<SETTINGS><THEME><COLOR id=\"Dark\" value=\"102030\"/></THEME>" + deeplyNestedDocument('\'') + "</SETTINGS>",
+        "<SETTINGS><THEME><COLOR id=\"Dark\" value=\"102030\"/></THEME>",
     };
     for (const auto& text : cases)
     {

@@ -1,9 +1,11 @@
 #include "plugin/PluginProcessor.h"
 #include "state/PresetFiles.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sys/resource.h>
@@ -141,10 +143,15 @@ TEST_F(PresetTest, HostileNamesNeverWriteOutsideTheUserFolderNorTouchOtherPreset
         {"tab\there", ""},
         {"name.", ""},
         {"name**", ""},
+        {".x", ""}, // a hidden file, which the listing would skip
+        {".hidden name", ""},
         {juce::String::repeatedString("a", 10000), ""},
-        {"a.b", "a.b.kelto-quon"},        // appended, so preset "a" stays
-        {"name*", "name.kelto-quon"},     // the modified mark is not part of the name
-        {"console", "console.kelto-quon"} // only exact device names are reserved
+        {"a.b", "a.b.kelto-quon"},         // appended, so preset "a" stays
+        {"name*", "name.kelto-quon"},      // the modified mark is not part of the name
+        {"console", "console.kelto-quon"}, // only exact device names are reserved
+        {"bass ", "bass.kelto-quon"},      // blanks around a typed name are dropped
+        {"  lead", "lead.kelto-quon"},
+        {"pad *", "pad.kelto-quon"},
     };
     for (const auto& c : cases)
     {
@@ -158,7 +165,7 @@ TEST_F(PresetTest, HostileNamesNeverWriteOutsideTheUserFolderNorTouchOtherPreset
         {
             const auto relative = userFolder().getChildFile(c.fileName).getRelativePathFrom(folder.path());
             EXPECT_EQ(after.erase(relative), 1u) << shown;
-            EXPECT_EQ(rig->getPresetName(), PresetFiles::withoutModifiedMark(c.name));
+            EXPECT_EQ(rig->getPresetName(), c.fileName.dropLastCharacters(PresetFiles::extension.length()));
             userFolder().getChildFile(c.fileName).deleteFile();
             rig->setPresetName("before");
         }
@@ -254,6 +261,10 @@ TEST_F(PresetTest, HostilePresetFilesLoadNothingAndChangeNothing)
         withText("doctype.kelto-quon", "<?xml version=\"1.0\"?><!DOCTYPE STATE [<!ENTITY x SYSTEM \"/etc/passwd\">]>"
                                        "<STATE><PRESET PRESET_NAME=\"&x;\"/></STATE>"),
         withText("deep.kelto-quon", deep),
+        withText("deep-quoted.kelto-quon", deeplyNestedDocument('"')),
+        withText("deep-single-quoted.kelto-quon", deeplyNestedDocument('\'')),
+        withText("only-the-root-tag.kelto-quon", "<STATE"),
+        withText("unclosed-root.kelto-quon", goodText.upToLastOccurrenceOf("</STATE>", false, false)),
         withText("empty.kelto-quon", ""),
         withText("binary.kelto-quon", juce::String::repeatedString("\x01\x02", 100)),
         huge,
@@ -272,6 +283,39 @@ TEST_F(PresetTest, HostilePresetFilesLoadNothingAndChangeNothing)
         EXPECT_EQ(stateText(*rig), before) << file.getFileName();
     }
     EXPECT_TRUE(rig->loadPresetFile(good)); // the rig itself still loads a sound preset
+}
+
+TEST_F(PresetTest, APresetWithAByteOrderMarkLoads)
+{
+    rig->setParameterValue(ParamIndex::CUTOFF, 12.0f);
+    ASSERT_TRUE(rig->savePreset("marked"));
+    const auto file = userFolder().getChildFile("marked.kelto-quon");
+    juce::MemoryBlock data;
+    data.append("\xEF\xBB\xBF", 3); // as some text editors save it
+    const auto text = file.loadFileAsString();
+    data.append(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
+
+    rig->initPreset();
+    ASSERT_TRUE(rig->loadPresetFile(file));
+    EXPECT_EQ(rig->getParameterValue(ParamIndex::CUTOFF), 12.0f);
+    EXPECT_EQ(rig->getPresetName(), "marked");
+}
+
+TEST_F(PresetTest, ACrowdedPresetsFolderNeverPushesTheUsersOwnPresetsOutOfTheListing)
+{
+    const auto presets = folder.presetsFolder();
+    // "a-factory" sorts before "user", so a plain walk would fill the cap with it first.
+    for (int i = 0; i < PresetFiles::maxListedFiles + 10; ++i)
+        ASSERT_TRUE(presets.getChildFile("a-factory/p" + juce::String(i) + ".kelto-quon").create().wasOk());
+    for (const char* path : {"user/mine.kelto-quon", "user/deeper/also mine.kelto-quon"})
+        ASSERT_TRUE(presets.getChildFile(path).create().wasOk());
+
+    const auto listed = rig->getPresetFiles();
+    EXPECT_EQ(listed.size(), PresetFiles::maxListedFiles);
+    EXPECT_TRUE(listed.contains(presets.getChildFile("user/mine.kelto-quon")));
+    EXPECT_TRUE(listed.contains(presets.getChildFile("user/deeper/also mine.kelto-quon")));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), presets.getChildFile("user/mine.kelto-quon")), 1);
 }
 
 TEST_F(PresetTest, LoadingAPresetKeepsTheRunningInterfaceScale)
