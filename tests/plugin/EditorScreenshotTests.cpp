@@ -95,6 +95,15 @@ protected:
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
     }
 
+    // Pop-ups follow the real pointer. Other test programs may share the display, so the
+    // windows that need it stand at the far right, and the pointer goes back afterwards.
+    inline static const juce::Rectangle<int> menuWindowBounds{1080, 40, 800, 480};
+    struct RealPointerKept
+    {
+        const juce::Point<int> before = juce::Desktop::getMousePosition();
+        ~RealPointerKept() { juce::Desktop::setMousePosition(before); }
+    };
+
     // Moves the real pointer (pop-ups follow it, not events) onto item number index of the menu.
     static void hoverItem(juce::Component& menuWindow, int index)
     {
@@ -166,7 +175,8 @@ TEST_F(EditorScreenshot, WithThePresetMenuOpen)
 {
     processor.versionShown = true;
     auto editor = openAt(1.0f);
-    OnDesktop desktop(*editor, {40, 40, 800, 480});
+    OnDesktop desktop(*editor, menuWindowBounds);
+    const RealPointerKept pointer;
     focus(*editor);
     editor->getPresetControls().showPresetMenu();
     auto* menu = openMenuWindow();
@@ -181,14 +191,15 @@ TEST_F(EditorScreenshot, WithTheInterfaceMenuOpen)
 {
     processor.versionShown = true;
     auto editor = openAt(1.0f);
-    OnDesktop desktop(*editor, {40, 40, 800, 480});
+    OnDesktop desktop(*editor, menuWindowBounds);
+    const RealPointerKept pointer;
     focus(*editor);
     editor->getInterfaceMenu().showThemeMenu();
     auto* menu = openMenuWindow();
     ASSERT_NE(menu, nullptr);
     hoverItem(*menu, 1); // "color"
     const auto image = withMenus(*editor);
-    EXPECT_GT(image.getWidth(), 800);
+    EXPECT_GT(image.getHeight(), 480); // the menu and its submenu hang below the window
     save(image, "editor-interface-menu.png");
 }
 
