@@ -17,3 +17,7 @@ add_test(NAME layer_check COMMAND ${CMAKE_COMMAND} -DKELTO_SOURCE_ROOT=${CMAKE_S
 add_test(NAME layer_check_catches_upward_include COMMAND ${CMAKE_COMMAND}
   -DKELTO_SOURCE_ROOT=${CMAKE_CURRENT_LIST_DIR}/layers/upward -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake)
 set_tests_properties(layer_check_catches_upward_include PROPERTIES WILL_FAIL TRUE)
+
+# The editor tests drive live pop-up menus, which close as soon as another program on the
+# shared test display takes the focus: nothing else runs beside them.
+set_tests_properties(plugin_tests PROPERTIES RUN_SERIAL TRUE)
