@@ -28,10 +28,19 @@ bundle="$BUILD/KeltoQuon_artefacts/Release/VST3/Kelto-Quon.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Kelto-Quon.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
+# The embedded interface font's licence travels with the modules.
+font_license=$(sed -n 's/^KELTO_INTERFACE_FONT_LICENSE:FILEPATH=//p' "$BUILD/CMakeCache.txt")
+if [ -f "$font_license" ]; then
+  mkdir -p "$HOME/.vst3/Kelto-Quon.vst3/Contents/Resources"
+  cp "$font_license" "$HOME/.vst3/Kelto-Quon.vst3/Contents/Resources/interface-font-license.txt"
+fi
 echo "Installed $HOME/.vst3/Kelto-Quon.vst3"
 
 if [[ " ${targets[*]} " == *" KeltoQuon_CLAP "* ]]; then
   mkdir -p "$HOME/.clap"
   cp "$BUILD/KeltoQuon_artefacts/Release/CLAP/Kelto-Quon.clap" "$HOME/.clap/"
+  if [ -f "$font_license" ]; then
+    cp "$font_license" "$HOME/.clap/Kelto-Quon-interface-font-license.txt"
+  fi
   echo "Installed $HOME/.clap/Kelto-Quon.clap"
 fi

@@ -282,6 +282,11 @@ TEST_F(PresetTest, HostilePresetFilesLoadNothingAndChangeNothing)
         EXPECT_FALSE(rig->loadPresetFile(file)) << file.getFileName();
         EXPECT_EQ(stateText(*rig), before) << file.getFileName();
     }
+    // Listing reads names only: the hostile files are listed like any other, and nothing breaks.
+    const auto listed = rig->getPresetFiles();
+    EXPECT_TRUE(listed.contains(dir.getChildFile("deep-quoted.kelto-quon")));
+    EXPECT_TRUE(listed.contains(dir.getChildFile("only-the-root-tag.kelto-quon")));
+    EXPECT_FALSE(listed.contains(fifo));
     EXPECT_TRUE(rig->loadPresetFile(good)); // the rig itself still loads a sound preset
 }
 
