@@ -1,13 +1,12 @@
 #include "state/PresetFiles.h"
 
+#include "core/params/FolderWalk.h"
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <cstdio>
 #include <sys/stat.h>
 #define KELTO_POSIX_FILES 1
 #endif
-
-#include <set>
-#include <utility>
 
 namespace PresetFiles
 {
@@ -109,90 +108,9 @@ bool writeAtomically(const juce::XmlElement& document, const juce::File& target)
     return written;
 }
 
-namespace
-{
-struct Walk
-{
-    juce::Array<juce::File> found;
-    int entriesSeen = 0;
-    juce::File skipped; // a folder already listed
-#if KELTO_POSIX_FILES
-    std::set<std::pair<dev_t, ino_t>> visited;
-#endif
-
-    bool full() const
-    {
-        return found.size() >= maxListedFiles || entriesSeen >= maxListedEntries;
-    }
-
-    // False if the folder has been seen already (a link back up the tree) or is unreadable.
-    bool enter(const juce::File& folder)
-    {
-#if KELTO_POSIX_FILES
-        struct stat info
-        {
-        };
-        if (::stat(folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false;
-        return visited.insert({info.st_dev, info.st_ino}).second;
-#else
-        // Without inode numbers, links are simply not followed.
-        return folder.isDirectory() && !folder.isSymbolicLink();
-#endif
-    }
-
-    // File names compare as the platform's file system compares them.
-    static bool hasPresetExtension(const juce::String& name)
-    {
-        return juce::File::areFileNamesCaseSensitive() ? name.endsWith(extension) : name.endsWithIgnoreCase(extension);
-    }
-
-    static bool isRegularFile(const juce::File& file)
-    {
-#if KELTO_POSIX_FILES
-        struct stat info
-        {
-        };
-        return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
-#else
-        return file.existsAsFile();
-#endif
-    }
-
-    void scan(const juce::File& folder, int depth)
-    {
-        if (depth > maxFolderDepth || full() || !enter(folder))
-            return;
-
-        juce::Array<juce::File> subfolders;
-        for (const auto& entry : juce::RangedDirectoryIterator(
-                 folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
-        {
-            if (++entriesSeen >= maxListedEntries)
-                return;
-            const auto file = entry.getFile();
-            if (entry.isDirectory())
-            {
-                if (file != skipped)
-                    subfolders.add(file);
-            }
-            else if (hasPresetExtension(file.getFileName()) && file.getFileName().length() > extension.length() &&
-                     isRegularFile(file))
-            {
-                found.add(file);
-                if (full())
-                    return;
-            }
-        }
-        for (const auto& subfolder : subfolders)
-            scan(subfolder, depth + 1);
-    }
-};
-} // namespace
-
 juce::Array<juce::File> list(const juce::File& folder)
 {
-    Walk walk;
+    FolderWalk walk({extension, false, false}, {maxListedFiles, maxFolderDepth, maxListedEntries});
     if (folder.isDirectory())
     {
         // The user's own presets come first, so that a crowded factory folder can never push
@@ -200,10 +118,11 @@ juce::Array<juce::File> list(const juce::File& folder)
         const auto userFolder = folder.getChildFile(userFolderName);
         if (userFolder.isDirectory())
             walk.scan(userFolder, 1);
-        walk.skipped = userFolder;
+        walk.skip(userFolder);
         walk.scan(folder, 0);
     }
-    walk.found.sort();
-    return walk.found;
+    auto found = walk.files();
+    found.sort();
+    return found;
 }
 } // namespace PresetFiles

@@ -1,6 +1,7 @@
 #include "ui/InterfaceMenu.h"
 
 #include "core/params/BoundedXmlReader.h"
+#include "core/params/FolderWalk.h"
 #include "core/params/SettingsFile.h"
 #include "core/params/ThemeColours.h"
 #include "core/params/UserFolder.h"
@@ -8,12 +9,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
-#include <set>
-#include <sys/stat.h>
-#define KELTO_THEME_POSIX 1
-#endif
 
 namespace
 {
@@ -30,73 +25,6 @@ std::vector<InterfaceMenu*>& liveMenus()
     static std::vector<InterfaceMenu*> menus;
     return menus;
 }
-
-bool hasThemeExtension(const juce::String& name)
-{
-    const juce::String extension{".theme"};
-    return juce::File::areFileNamesCaseSensitive() ? name.endsWith(extension) : name.endsWithIgnoreCase(extension);
-}
-
-struct ThemeWalk
-{
-    juce::Array<juce::File> found;
-    int entriesSeen = 0;
-#if KELTO_THEME_POSIX
-    std::set<std::pair<dev_t, ino_t>> visited;
-#endif
-
-    bool full() const
-    {
-        return found.size() >= maxListedThemes || entriesSeen >= maxEntriesSeen;
-    }
-
-    bool enter(const juce::File& folder)
-    {
-#if KELTO_THEME_POSIX
-        struct stat info
-        {
-        };
-        if (::stat(folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false;
-        return visited.insert({info.st_dev, info.st_ino}).second;
-#else
-        return folder.isDirectory() && !folder.isSymbolicLink();
-#endif
-    }
-
-    static bool isRegularFile(const juce::File& file)
-    {
-#if KELTO_THEME_POSIX
-        struct stat info
-        {
-        };
-        return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
-#else
-        return file.existsAsFile();
-#endif
-    }
-
-    void scan(const juce::File& folder, int depth)
-    {
-        if (depth > maxFolderDepth || full() || !enter(folder))
-            return;
-        juce::Array<juce::File> subfolders;
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        {
-            if (++entriesSeen >= maxEntriesSeen)
-                return;
-            const auto file = entry.getFile();
-            if (entry.isDirectory())
-                subfolders.add(file);
-            else if (hasThemeExtension(file.getFileName()) && isRegularFile(file))
-                found.add(file);
-            if (full())
-                return;
-        }
-        for (const auto& subfolder : subfolders)
-            scan(subfolder, depth + 1);
-    }
-};
 
 std::unique_ptr<juce::XmlElement> currentThemeElement()
 {
@@ -151,11 +79,13 @@ juce::File InterfaceMenu::getThemesFolder()
 juce::Array<juce::File> InterfaceMenu::findThemeFiles()
 {
     const auto folder = getThemesFolder();
-    ThemeWalk walk;
+    // Hidden files are themes too: users name them as they like.
+    FolderWalk walk({".theme", true, true}, {maxListedThemes, maxFolderDepth, maxEntriesSeen});
     if (folder.isDirectory())
         walk.scan(folder, 0);
-    walk.found.sort();
-    return walk.found;
+    auto found = walk.files();
+    found.sort();
+    return found;
 }
 
 juce::PopupMenu InterfaceMenu::buildMenu(std::map<int, int>& themeIds)

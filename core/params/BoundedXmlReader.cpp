@@ -1,6 +1,6 @@
 #include "core/params/BoundedXmlReader.h"
 
-#include <sys/stat.h>
+#include "core/params/FolderWalk.h"
 
 #include <cstring>
 
@@ -283,17 +283,9 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& input, int
 
 std::unique_ptr<juce::XmlElement> readBoundedXmlFile(const juce::File& file, juce::int64 maxBytes, int maxDepth)
 {
-#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     // Only regular files: a FIFO or device would block or never end.
-    struct stat info
-    {
-    };
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!FolderWalk::isRegularFile(file))
         return nullptr;
-#else
-    if (!file.existsAsFile())
-        return nullptr;
-#endif
     if (file.getSize() > maxBytes)
         return nullptr;
 
