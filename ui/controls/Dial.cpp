@@ -3,6 +3,7 @@
 #include "core/params/ThemeColours.h"
 #include "ui/InterfaceFont.h"
 #include "ui/controls/ControlAnimation.h"
+#include "ui/controls/PointerHold.h"
 
 namespace
 {
@@ -119,8 +120,7 @@ void Dial::mouseDown(const juce::MouseEvent& e)
     stopTimer();
     label.endEdit();
     showValue();
-    auto source = e.source;
-    source.enableUnboundedMouseMovement(true);
+    PointerHold::begin(e);
     target = currentNormalized();
     lastMousePosition = e.getPosition();
     stateManager.beginParameterGesture(parameterIndex);
@@ -143,20 +143,14 @@ void Dial::mouseUp(const juce::MouseEvent& e)
 {
     mouseHeld = false;
     startTimer(labelHideMs);
-    auto source = e.source;
-    source.enableUnboundedMouseMovement(false);
-    source.setScreenPosition(source.getLastMouseDownPosition());
+    PointerHold::endAtPress(*this, e);
     stateManager.endParameterGesture(parameterIndex);
 }
 
 void Dial::mouseDoubleClick(const juce::MouseEvent&)
 {
     display = currentNormalized();
-    // The double click arrives after the second release, outside the presses' gestures: without
-    // a gesture of its own the host would not record the reset.
-    stateManager.beginParameterGesture(parameterIndex);
-    stateManager.setParameterValue(parameterIndex, spec.defaultValue);
-    stateManager.endParameterGesture(parameterIndex);
+    resetInOwnGesture(stateManager, parameterIndex, spec.defaultValue);
     target = currentNormalized();
     if (!animating)
     {

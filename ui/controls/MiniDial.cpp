@@ -2,6 +2,7 @@
 
 #include "core/params/ThemeColours.h"
 #include "ui/controls/ControlAnimation.h"
+#include "ui/controls/PointerHold.h"
 
 #include <cmath>
 
@@ -75,8 +76,7 @@ void MiniDial::mouseExit(const juce::MouseEvent&)
 void MiniDial::mouseDown(const juce::MouseEvent& e)
 {
     mouseHeld = true;
-    auto source = e.source;
-    source.enableUnboundedMouseMovement(true);
+    PointerHold::begin(e);
     target = currentNormalized();
     lastMousePosition = e.getPosition();
     stateManager.beginParameterGesture(parameterIndex);
@@ -96,19 +96,14 @@ void MiniDial::mouseDrag(const juce::MouseEvent& e)
 void MiniDial::mouseUp(const juce::MouseEvent& e)
 {
     mouseHeld = false;
-    auto source = e.source;
-    source.enableUnboundedMouseMovement(false);
-    source.setScreenPosition(source.getLastMouseDownPosition());
+    PointerHold::endAtPress(*this, e);
     stateManager.endParameterGesture(parameterIndex);
 }
 
 void MiniDial::mouseDoubleClick(const juce::MouseEvent&)
 {
     display = currentNormalized();
-    // After the second release: the reset needs a gesture of its own for the host to record it.
-    stateManager.beginParameterGesture(parameterIndex);
-    stateManager.setParameterValue(parameterIndex, spec.defaultValue);
-    stateManager.endParameterGesture(parameterIndex);
+    resetInOwnGesture(stateManager, parameterIndex, spec.defaultValue);
     target = currentNormalized();
     if (!animating)
     {
