@@ -1,13 +1,14 @@
 #include "ui/controls/Button.h"
 
 #include "core/params/ThemeColours.h"
-#include "ui/controls/Animators.h"
+#include "ui/controls/ControlAnimation.h"
 
 Button::Button(StateManager& manager, unsigned char index, int w, int h)
     : color(TambColor::mid), width(w), height(h), stateManager(manager), parameterIndex(index),
-      spec(PARAMETER_SPECS[index]),
-      colorAnimation_(makeValueAnimator(juce::Easings::createEaseInOut(), 200.0, [this](float p) { stepColor(p); })),
-      colorAnimationFast_(makeValueAnimator(juce::Easings::createEaseOut(), 75.0, [this](float p) { stepColor(p); }))
+      spec(PARAMETER_SPECS[index]), colorAnimation_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0,
+                                                                                [this](float p) { stepColor(p); })),
+      colorAnimationFast_(
+          ControlAnimation::buildWith(juce::Easings::createEaseOut(), 75.0, [this](float p) { stepColor(p); }))
 {
     stateManager.addListener(this);
     updater.addAnimator(colorAnimation_);

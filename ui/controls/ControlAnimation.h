@@ -5,20 +5,27 @@
 
 #include <functional>
 
-// The controls' shared animation settings: ease-in-out over 200 ms.
+// The controls' shared animation settings: ease-in-out over 200 ms unless a control needs its own.
 namespace ControlAnimation
 {
 constexpr double durationMs = 200.0;
 
-inline juce::Animator build(std::function<void(float)> onValue, std::function<void()> onComplete = {})
+// The callback receives the eased progress, 0 to 1 (a spring overshoots 1).
+inline juce::Animator buildWith(std::function<float(float)> easing, double milliseconds,
+                                std::function<void(float)> onValue, std::function<void()> onComplete = {})
 {
     auto builder = juce::ValueAnimatorBuilder{}
-                       .withEasing(juce::Easings::createEaseInOut())
-                       .withDurationMs(durationMs)
+                       .withEasing(std::move(easing))
+                       .withDurationMs(milliseconds)
                        .withValueChangedCallback(std::move(onValue));
     if (onComplete)
         builder = builder.withOnCompleteCallback(std::move(onComplete));
     return builder.build();
+}
+
+inline juce::Animator build(std::function<void(float)> onValue, std::function<void()> onComplete = {})
+{
+    return buildWith(juce::Easings::createEaseInOut(), durationMs, std::move(onValue), std::move(onComplete));
 }
 
 // The ARGB word as lower-case hexadecimal digits without prefix, the form the labels read back.

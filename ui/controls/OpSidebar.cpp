@@ -1,7 +1,7 @@
 #include "ui/controls/OpSidebar.h"
 
 #include "core/params/ThemeColours.h"
-#include "ui/controls/Animators.h"
+#include "ui/controls/ControlAnimation.h"
 
 #include <algorithm>
 
@@ -42,12 +42,13 @@ constexpr std::array<RandomizeRule, 15> carrierAndFilterRules{{
 
 OpSidebar::OpSidebar(StateManager& manager, TambColor::ACCENT_COLOR accent, unsigned char slot)
     : stateManager(manager), accentColor(accent), colors{TambColor::accentOne, TambColor::accentTwo, TambColor::bright},
-      operatorSlot(slot), diceAnimation_(makeValueAnimator(juce::Easings::createSpring(), 400.0,
-                                                           [this](float v)
-                                                           {
-                                                               diceOffset = v < 0.5f ? 2.0f * v : 2.0f * (1.0f - v);
-                                                               repaint();
-                                                           }))
+      operatorSlot(slot),
+      diceAnimation_(ControlAnimation::buildWith(juce::Easings::createSpring(), 400.0,
+                                                 [this](float v)
+                                                 {
+                                                     diceOffset = v < 0.5f ? 2.0f * v : 2.0f * (1.0f - v);
+                                                     repaint();
+                                                 }))
 {
     updater.addAnimator(diceAnimation_);
 }

@@ -1,7 +1,7 @@
 #include "ui/controls/Ratio.h"
 
 #include "core/params/ThemeColours.h"
-#include "ui/controls/Animators.h"
+#include "ui/controls/ControlAnimation.h"
 #include "ui/controls/PointerHold.h"
 #include "ui/controls/RatioGlyphs.h"
 
@@ -26,13 +26,13 @@ float cachedUnlessChanged(float cached, float stored, const juce::NormalisableRa
 
 Ratio::Ratio(StateManager& manager, unsigned char coarse, unsigned char fine)
     : color(TambColor::bright), coarseIndex(coarse), fineIndex(fine), stateManager(manager),
-      hoverAnimation_(makeValueAnimator(juce::Easings::createEaseInOut(), 200.0,
-                                        [this](float p)
-                                        {
-                                            color = color.interpolatedWith(
-                                                hovered ? TambColor::hover : TambColor::bright, p);
-                                            repaint();
-                                        }))
+      hoverAnimation_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0,
+                                                  [this](float p)
+                                                  {
+                                                      color = color.interpolatedWith(
+                                                          hovered ? TambColor::hover : TambColor::bright, p);
+                                                      repaint();
+                                                  }))
 {
     stateManager.addListener(this);
     halfGlyph = RatioGlyphs::makeHalf();

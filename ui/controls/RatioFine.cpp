@@ -2,7 +2,7 @@
 
 #include "core/params/ThemeColours.h"
 #include "ui/InterfaceFont.h"
-#include "ui/controls/Animators.h"
+#include "ui/controls/ControlAnimation.h"
 #include "ui/controls/PointerHold.h"
 
 namespace
@@ -13,13 +13,13 @@ constexpr float fineStepPerEvent = 0.001f;
 
 RatioFine::RatioFine(StateManager& manager, unsigned char index)
     : color(TambColor::bright), parameterIndex(index), spec(PARAMETER_SPECS[index]), stateManager(manager),
-      hoverAnimation_(makeValueAnimator(juce::Easings::createEaseInOut(), 200.0,
-                                        [this](float p)
-                                        {
-                                            color = color.interpolatedWith(
-                                                hovered ? TambColor::hover : TambColor::bright, p);
-                                            repaint();
-                                        }))
+      hoverAnimation_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0,
+                                                  [this](float p)
+                                                  {
+                                                      color = color.interpolatedWith(
+                                                          hovered ? TambColor::hover : TambColor::bright, p);
+                                                      repaint();
+                                                  }))
 {
     stateManager.addListener(this);
     updater.addAnimator(hoverAnimation_);

@@ -2,7 +2,7 @@
 
 #include "core/engine/SineTables.h"
 #include "core/params/ThemeColours.h"
-#include "ui/controls/Animators.h"
+#include "ui/controls/ControlAnimation.h"
 
 #include <cmath>
 
@@ -20,12 +20,12 @@ constexpr float amplitude = 42.0f;
 SineScope::SineScope(StateManager& manager, unsigned char op)
     : stateManager(manager), operatorIndex(op), watchedNames{"OP 2 Level", "OP 2 Feedback",     "OP 2 Coarse",
                                                              "OP 2 Fine",  "OP 2 Phase Offset", "OP 1 Phase Offset"},
-      watchedCount(6), showScopeAAnim_(makeValueAnimator(juce::Easings::createEaseInOut(), 75.0,
-                                                         [this](float v)
-                                                         {
-                                                             modulatorAlpha = modulatorShown ? v : 1.0f - v;
-                                                             repaint();
-                                                         }))
+      watchedCount(6), showScopeAAnim_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 75.0,
+                                                                   [this](float v)
+                                                                   {
+                                                                       modulatorAlpha = modulatorShown ? v : 1.0f - v;
+                                                                       repaint();
+                                                                   }))
 {
     updater.addAnimator(showScopeAAnim_);
     for (unsigned char i = 0; i < watchedCount; ++i)
