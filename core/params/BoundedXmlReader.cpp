@@ -78,16 +78,13 @@ public:
                     }
                     if (p[1] == '!' && startsWith("<![CDATA["))
                     {
-                        p += 9;
-                        const int end = p.indexOf(juce::CharPointer_ASCII("]]>"));
-                        if (end < 0)
+                        if (!skipPast(9, "]]>"))
                             return false;
-                        p += end + 3;
                         continue;
                     }
                     break; // a child element
                 }
-                if (!scanText())
+                if (!scanCharacters('<'))
                     return false;
             }
             if (depth == 0)
@@ -113,20 +110,14 @@ private:
                 return true;
             if (p[1] == '!' && p[2] == '-' && p[3] == '-')
             {
-                p += 4;
-                const int end = p.indexOf(juce::CharPointer_ASCII("-->"));
-                if (end < 0)
+                if (!skipPast(4, "-->"))
                     return false;
-                p += end + 3;
                 continue;
             }
             if (p[1] == '?')
             {
-                p += 2;
-                const int end = p.indexOf(juce::CharPointer_ASCII("?>"));
-                if (end < 0)
+                if (!skipPast(2, "?>"))
                     return false;
-                p += end + 2;
                 if (skippedInstruction != nullptr)
                     *skippedInstruction = true;
                 continue;
@@ -173,43 +164,27 @@ private:
     {
         const Char quote = *p;
         ++p;
-        for (;;)
-        {
-            const Char c = *p;
-            if (c == 0)
-                return false;
-            if (c == quote)
-            {
-                ++p;
-                return true;
-            }
-            if (c == '&')
-            {
-                if (!scanEntity())
-                    return false;
-                continue;
-            }
-            ++p;
-        }
+        if (!scanCharacters(quote))
+            return false;
+        ++p;
+        return true;
     }
 
-    // A run of character data up to the next tag; comments inside it are skipped.
-    bool scanText()
+    // Character data up to (not including) `until`: an attribute value up to its quote, or a
+    // run of text up to the next tag, in which comments are skipped.
+    bool scanCharacters(Char until)
     {
         for (;;)
         {
             const Char c = *p;
             if (c == 0)
                 return false;
-            if (c == '<')
+            if (c == until)
             {
-                if (p[1] == '!' && p[2] == '-' && p[3] == '-')
+                if (until == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-')
                 {
-                    p += 4;
-                    const int end = p.indexOf(juce::CharPointer_ASCII("-->"));
-                    if (end < 0)
+                    if (!skipPast(4, "-->"))
                         return false;
-                    p += end + 3;
                     continue;
                 }
                 return true;
@@ -222,6 +197,17 @@ private:
             }
             ++p;
         }
+    }
+
+    // Steps over an opening of the given length and on past the terminator; false if there is none.
+    bool skipPast(int openingLength, const char* terminator)
+    {
+        p += openingLength;
+        const int end = p.indexOf(juce::CharPointer_ASCII(terminator));
+        if (end < 0)
+            return false;
+        p += end + static_cast<int>(std::strlen(terminator));
+        return true;
     }
 
     // Only entities that expand to one character: an unknown one could expand to markup.
