@@ -1,11 +1,11 @@
 #include "plugin/PluginProcessor.h"
 
-#include "core/params/ParameterTable.h"
-#include "core/params/ThemeColours.h"
-#include "core/params/BoundedXmlReader.h"
-#include "core/params/SettingsFile.h"
-#include "core/params/UserFolder.h"
 #include "core/engine/Envelope.h"
+#include "core/params/BoundedXmlReader.h"
+#include "core/params/ParameterTable.h"
+#include "core/params/SettingsFile.h"
+#include "core/params/ThemeColours.h"
+#include "core/params/UserFolder.h"
 #include "state/StateManager.h"
 
 #include <algorithm>
@@ -27,9 +27,16 @@ PluginProcessor::PluginProcessor()
     stateManager = std::make_unique<StateManager>(*this);
 
     smoothedIndices.reserve(NUM_PARAMETERS);
+    double coefficients[NUM_PARAMETERS] = {};
     for (int i = 0; i < NUM_PARAMETERS; ++i)
+    {
         if (PARAMETER_SPECS[i].isSmoothed)
+        {
             smoothedIndices.push_back(static_cast<uint8_t>(i));
+            coefficients[i] = PARAMETER_SPECS[i].smoothingCoefficient;
+        }
+    }
+    engine.smoothing.configure(coefficients);
 
     loadThemeSettings();
 }
@@ -105,6 +112,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void PluginProcessor::readParameters()
 {
+    float values[NUM_PARAMETERS];
     for (int i = 0; i < NUM_PARAMETERS; ++i)
     {
         const auto& spec = PARAMETER_SPECS[i];
@@ -113,45 +121,16 @@ void PluginProcessor::readParameters()
         float v = !(raw >= spec.range.start) ? spec.range.start : std::min(raw, spec.range.end);
         if (spec.normalizeForEngine)
             v = spec.range.convertTo0to1(v);
-
-        smoothedTarget[i] = v;
-        for (auto& voice : engine.voices)
-            voice.params.blockValues[i] = v;
-        engine.params.blockValues[i] = v;
-
-        if (i == ParamIndex::VOICE_COUNT)
-            engine.voiceCount = static_cast<uint8_t>(static_cast<int>(engine.params.blockValues[i]));
+        values[i] = v;
     }
+    engine.setBlockValues(values);
 }
 
 void PluginProcessor::renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample)
 {
     float* left = buffer.getWritePointer(0, startSample);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, startSample) : left;
-
-    for (int k = 0; k < numSamples; ++k)
-    {
-        for (const uint8_t i : smoothedIndices)
-        {
-            double c = smoothedCurrent[i];
-            const double t = static_cast<double>(smoothedTarget[i]);
-            if (std::abs(c - t) > 1e-4)
-            {
-                c = c + (t - c) * PARAMETER_SPECS[i].smoothingCoefficient;
-                if (std::abs(c - t) < 1e-4)
-                    c = t;
-                smoothedCurrent[i] = c;
-            }
-            const auto value = static_cast<float>(c);
-            for (auto& voice : engine.voices)
-                voice.params.smoothedValues[i] = value;
-            engine.params.smoothedValues[i] = value;
-        }
-
-        const StereoSample s = engine.renderSample();
-        left[k] = s.left;
-        right[k] = s.right;
-    }
+    engine.renderBlock(left, right, numSamples);
 }
 
 double PluginProcessor::getTailLengthSeconds() const

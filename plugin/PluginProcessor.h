@@ -38,8 +38,9 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     SynthEngine engine;
-    double smoothedCurrent[NUM_PARAMETERS] = {};
-    float smoothedTarget[NUM_PARAMETERS] = {};
+    // The smoothing runs in the engine, which also hands its values to the voices.
+    double (&smoothedCurrent)[NUM_PARAMETERS] = engine.smoothing.current;
+    float (&smoothedTarget)[NUM_PARAMETERS] = engine.smoothing.target;
     std::vector<uint8_t> smoothedIndices;
     std::atomic<bool> versionShown{false};
     std::unique_ptr<StateManager> stateManager;

@@ -88,6 +88,8 @@ void DistortionUnit::seedNoise(uint32_t (&state)[4], uint64_t seed) noexcept
 
 void DistortionUnit::prepare(float sampleRate) noexcept
 {
+    resting = false;
+    lastCallQuiet = false;
     levelFollower.sampleRate = sampleRate;
     floorFollower.sampleRate = sampleRate;
     const float g = fastTan(1080.0f / sampleRate);
@@ -111,6 +113,65 @@ float DistortionUnit::nextWhiteNoise() noexcept
     return static_cast<float>(r >> 8) * 1.1920928955078125e-07f - 1.0f;
 }
 
+// Paul Kellett's refined pink-noise filter, all but its output sum.
+void DistortionUnit::advancePink(float w) noexcept
+{
+    float* b = pinkState;
+    b[0] = 0.99886f * b[0] + w * 0.0555179f;
+    b[1] = 0.99332f * b[1] + w * 0.0750759f;
+    b[2] = 0.96900f * b[2] + w * 0.1538520f;
+    b[3] = 0.86650f * b[3] + w * 0.3104856f;
+    b[4] = 0.55000f * b[4] + w * 0.5329522f;
+    b[5] = -0.7616f * b[5] - w * 0.0168980f;
+}
+
+void DistortionUnit::advanceNoise(int samples) noexcept
+{
+    // An odd count of calls at rest ends in the other of the two states.
+    if (resting && samples % 2 != 0)
+    {
+        const ShapingState now = shapingState();
+        setShapingState(stateBeforeLastCall);
+        stateBeforeLastCall = now;
+    }
+    for (int k = 0; k < samples; ++k)
+    {
+        const float w = nextWhiteNoise();
+        advancePink(w);
+        pinkState[6] = w * 0.115926f;
+    }
+}
+
+DistortionUnit::ShapingState DistortionUnit::shapingState() const noexcept
+{
+    return ShapingState{{shaperBlockers[0], shaperBlockers[1], shaperBlockers[2]},
+                        {highPass.ic1eq, highPass.ic2eq},
+                        levelFollower.state,
+                        floorFollower.state,
+                        floorBlocker};
+}
+
+void DistortionUnit::setShapingState(const ShapingState& state) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+        shaperBlockers[i] = state.shaperBlockers[i];
+    highPass.ic1eq = state.highPass[0];
+    highPass.ic2eq = state.highPass[1];
+    levelFollower.state = state.level;
+    floorFollower.state = state.floorLevel;
+    floorBlocker = state.floorBlocker;
+}
+
+bool DistortionUnit::restsAt(float amount) const noexcept
+{
+    return resting && sameBits(amount, lastAmount);
+}
+
+float DistortionUnit::restingResult() const noexcept
+{
+    return lastResult;
+}
+
 void DistortionUnit::resetState() noexcept
 {
     for (DcBlocker& b : shaperBlockers)
@@ -126,6 +187,10 @@ void DistortionUnit::resetState() noexcept
 
 float DistortionUnit::process(float x, float amount) noexcept
 {
+    // The state before, for telling whether a call with +0 left everything as it was.
+    const bool silentInput = sameBits(x, 0.0f);
+    const ShapingState before = shapingState();
+
     const float drive = amount * 8.0f;
 
     const float s1 = shaperBlockers[0].process(shapeSample(x, drive + 1.0f));
@@ -142,20 +207,15 @@ float DistortionUnit::process(float x, float amount) noexcept
 
     const float level = levelFollower.process(std::fabs(s2), 0.25f, amount * amount * amount * 0.001f + 0.000001f);
 
-    // Paul Kellett's refined pink-noise filter.
     const float w = nextWhiteNoise();
-    float* b = pinkState;
-    b[0] = 0.99886f * b[0] + w * 0.0555179f;
-    b[1] = 0.99332f * b[1] + w * 0.0750759f;
-    b[2] = 0.96900f * b[2] + w * 0.1538520f;
-    b[3] = 0.86650f * b[3] + w * 0.3104856f;
-    b[4] = 0.55000f * b[4] + w * 0.5329522f;
-    b[5] = -0.7616f * b[5] - w * 0.0168980f;
+    advancePink(w);
+    const float* b = pinkState;
     const float pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362f;
-    b[6] = w * 0.115926f;
+    pinkState[6] = w * 0.115926f;
 
-    const float s3 =
-        shaperBlockers[2].process(shapeSample(x + amount * 0.5f * s2 + pink * level * 0.3f * amount, drive));
+    // The noise enters only through its product with the level.
+    const float dry = x + amount * 0.5f * s2;
+    const float s3 = shaperBlockers[2].process(shapeSample(dry + pink * level * 0.3f * amount, drive));
 
     const float floorLevel = floorFollower.process(s3, 0.01f, 0.000001f);
     const float t = floorBlocker.process(floorLevel);
@@ -170,7 +230,22 @@ float DistortionUnit::process(float x, float amount) noexcept
         !isFinite(shaperBlockers[1].lastInput) || !isFinite(shaperBlockers[2].lastInput))
     {
         resetState();
+        resting = false;
+        lastCallQuiet = false;
         return 0.0f;
     }
+
+    // A quiet call: the noise's product with the level is a zero, and adding a zero of either sign to dry gives
+    // the same result unless dry is -0, so the noise changed nothing in it.
+    const bool quiet = silentInput && out == 0.0f && level == 0.0f && !sameBits(dry, -0.0f);
+    const ShapingState after = shapingState();
+    // At rest when this call and the one before were quiet alike and this one ended in the state the one before
+    // began in: the state then alternates between two (or stays at one), and so would every further call.
+    resting = quiet && lastCallQuiet && sameBits(amount, lastAmount) && sameBits(out, lastResult) &&
+              std::memcmp(&after, &stateBeforeLastCall, sizeof after) == 0;
+    lastCallQuiet = quiet;
+    lastAmount = amount;
+    lastResult = out;
+    stateBeforeLastCall = before;
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include "core/engine/DistortionUnit.h"
 #include "core/engine/EngineTypes.h"
+#include "core/engine/ParameterSmoothing.h"
 #include "core/engine/SineTables.h"
 #include "core/engine/Voice.h"
 #include "core/engine/VoiceLanes.h"
@@ -54,14 +55,35 @@ public:
     bool anyNoteHeld = false;
     ParameterSnapshot params;
 
+    // The smoothed parameters' state; setBlockValues sets the targets, renderBlock moves the values.
+    ParameterSmoothing smoothing;
+
     // The voices' oscillators and filters run in AVX2 lanes where the processor has AVX2; false runs them one
     // voice at a time. Both give the same bits; an engine on a processor without AVX2 ignores true.
     bool useVectorCore = true;
+
+    // renderBlock leaves out what cannot change the output (a block in which nothing can sound, a settled
+    // smoothed value); false renders every sample in full, as the reference those shortcuts are compared with.
+    bool skipSilence = true;
+    // Samples that renderBlock rendered as silence without running the voices, the chorus or the distortion.
+    uint64_t silentSamples = 0;
 
     SynthEngine();
 
     // Ignores a rate that is not finite or not above 0, keeping the previous preparation.
     void prepare(float sampleRate);
+
+    // A block's parameter values (engine values: normalised, the voice count plain): into the engine's and every
+    // voice's snapshot, the voice count, and the smoothing targets. The voices' snapshots are written only here
+    // and in setSmoothedValue.
+    void setBlockValues(const float (&values)[NUM_PARAMETERS]) noexcept;
+    // One smoothed value into the engine's and every voice's snapshot.
+    void setSmoothedValue(int index, float value) noexcept;
+    // Renders numSamples samples; before each, every smoothed value takes its step toward its target. left and
+    // right may be the same buffer (a mono bus), which then holds the right-hand samples.
+    void renderBlock(float* left, float* right, int numSamples) noexcept;
+
+    // One output sample from the snapshots as they are.
     StereoSample renderSample() noexcept;
     void handleNoteEvent(NoteEvent event) noexcept;
     float readDelay(float delaySamples) const noexcept;
@@ -79,6 +101,15 @@ private:
 
     bool vectorCoreAvailable = vectorCoreSupported();
     VoiceLanes lanes;
+
+    // How many of the latest delay-line writes were +0, up to the line's length: at the length the whole line
+    // holds +0.
+    uint32_t silentDelayWrites = DELAY_LENGTH;
+
+    bool chorusRests() const noexcept;
+    bool nothingCanSound(const int* moving, int numMoving) const noexcept;
+    void renderSilence(float* left, float* right, int numSamples, const int* moving, int numMoving) noexcept;
+    void refreshSmoothedValues() noexcept;
 
     // Counts the changes of the parameter fields the voices' control parts read; see Voice::beginSample.
     uint64_t controlInputsEpoch = 1;
