@@ -40,10 +40,14 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return *apvts; }
 
     // Listeners are called on the message thread, after the change that caused the call has
-    // returned; several changes of one parameter in between may arrive as one call.
+    // returned; several changes of one parameter in between may arrive as one call. The timer
+    // that delivers them runs only while a listener is registered (and for one last round after
+    // the last one leaves): an instance without an editor never wakes the message thread, and
+    // changes made while nobody listens are told to nobody.
     void addListener(ParameterListener* listener);
     void removeListener(ParameterListener* listener);
     void parameterChanged(const juce::String& parameterID, float newValue) override;
+    bool isNotificationTimerRunning() const noexcept { return isTimerRunning(); }
 
     // The STATE document. Loading takes only what is present and sound in the document; the rest
     // keeps its current value. Returns false (changing nothing) for a null or foreign document.
@@ -72,6 +76,8 @@ private:
     void setInternalValue(ParameterIndex index, float value);
     void markPresetModified(ParameterIndex index);
     void timerCallback() override;
+    // False when a listener ended this instance during the delivery.
+    bool deliverPendingChanges();
 
     const juce::File presetsFolder;
     const juce::String defaultPresetName{"new sound"};
