@@ -61,6 +61,10 @@ float LevelFollower::process(float x, float riseTime, float fallTime) noexcept
 float shapeSample(float x, float drive) noexcept
 {
     const float d = std::min(drive, 1.0f);
+    // At full drive the factor is a cosh, at least 1, so the argument of tanh is at least m x in size: from
+    // where tanh gives exactly +-1 on, the exponentials cannot change the result.
+    if (d == 1.0f && std::fabs(std::max(drive, 1.0f) * x) >= TANH_IS_ONE_FROM)
+        return x > 0.0f ? 1.0f : -1.0f;
     const float coshArgument = std::min(std::exp(-x), COSH_ARGUMENT_LIMIT);
     const float factor = d * std::cosh(coshArgument) + (1.0f - d);
     return std::tanh(factor * std::max(drive, 1.0f) * x);

@@ -43,6 +43,10 @@ struct LevelFollower
 // Saturation that drives negative half-waves harder; drive 0 leaves the factor at exactly 1.
 float shapeSample(float x, float drive) noexcept;
 
+// std::tanh gives exactly +1 for every float from here on, and -1 for their negatives (the engine's tests check
+// every float from here to 22, past which glibc's tanhf returns 1 without computing).
+constexpr float TANH_IS_ONE_FROM = 9.25f;
+
 struct DistortionHighPass
 {
     float ic1eq = 0.0f;
