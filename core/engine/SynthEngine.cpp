@@ -124,16 +124,19 @@ float SynthEngine::renderVoices() noexcept
     {
         assert(voice_detail::sameControlInputs(voices[sounding[i]].params, params) &&
                "every voice's snapshot must equal the engine's in the fields the voices read");
+        sharedControl.runningVoice = sounding[i];
         if (inputsChanged)
         {
-            voices[sounding[i]].beginSampleChanged();
+            voices[sounding[i]].beginSampleChanged(sharedControl);
             allSkipped = false;
         }
         else
         {
-            allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch) && allSkipped;
+            allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch, sharedControl) && allSkipped;
         }
     }
+    if (sharedControl.numPending > 0)
+        finishFilterCoefficients();
     if (vector)
     {
         renderCoresAvx2(voices, sounding, count, lanes);
@@ -170,6 +173,26 @@ float SynthEngine::renderVoices() noexcept
     steady.epoch = controlInputsEpoch;
     steady.vector = vector;
     return sum;
+}
+
+void SynthEngine::finishFilterCoefficients() noexcept
+{
+    SharedControl& c = sharedControl;
+    alignas(32) float a1[NUM_VOICES];
+    alignas(32) float a2[NUM_VOICES];
+    alignas(32) float a3[NUM_VOICES];
+    if (vectorCoreAvailable)
+    {
+        filterCoefficientsAvx2(c.pendingTanArgument, c.pendingK, c.numPending, a1, a2, a3);
+    }
+    else
+    {
+        for (int n = 0; n < c.numPending; ++n)
+            filterCoefficients(c.pendingTanArgument[n], c.pendingK[n], a1[n], a2[n], a3[n]);
+    }
+    for (int n = 0; n < c.numPending; ++n)
+        voices[c.pendingVoice[n]].setFilterCoefficients(a1[n], a2[n], a3[n]);
+    c.numPending = 0;
 }
 
 StereoSample SynthEngine::renderSample() noexcept

@@ -101,6 +101,7 @@ private:
 
     bool vectorCoreAvailable = vectorCoreSupported();
     VoiceLanes lanes;
+    SharedControl sharedControl;
 
     // How many of the latest delay-line writes were +0, up to the line's length: at the length the whole line
     // holds +0.
@@ -128,4 +129,5 @@ private:
     SteadyVoices steady;
 
     float renderVoices() noexcept;
+    void finishFilterCoefficients() noexcept;
 };

@@ -305,6 +305,29 @@ void rerenderCoresAvx2(VoiceLanes& l) noexcept
             renderGroup(l, o, g.unison, g.unisonMixed, g.filter, g.filterMixed);
     }
 }
+
+KELTO_AVX2 void filterCoefficientsAvx2(const float* tanArgument, const float* k, int count, float* a1, float* a2,
+                                       float* a3) noexcept
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (int o = 0; o < count; o += 8)
+    {
+        // fastTan, then a1 = 1 / ((g + k) g + 1), a2 = a1 g, a3 = a2 g, in the scalar order.
+        const __m256 x = _mm256_load_ps(tanArgument + o);
+        const __m256 x2 = _mm256_mul_ps(x, x);
+        const __m256 numerator = _mm256_mul_ps(
+            x, _mm256_sub_ps(_mm256_set1_ps(0.99999946f), _mm256_mul_ps(_mm256_set1_ps(0.09652461f), x2)));
+        const __m256 denominator = _mm256_add_ps(_mm256_sub_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.42986727f), x2)),
+                                                 _mm256_mul_ps(_mm256_set1_ps(0.009981878f), _mm256_mul_ps(x2, x2)));
+        const __m256 g = _mm256_div_ps(numerator, denominator);
+        const __m256 c1 =
+            _mm256_div_ps(one, _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(g, _mm256_load_ps(k + o)), g), one));
+        const __m256 c2 = _mm256_mul_ps(c1, g);
+        _mm256_store_ps(a1 + o, c1);
+        _mm256_store_ps(a2 + o, c2);
+        _mm256_store_ps(a3 + o, _mm256_mul_ps(c2, g));
+    }
+}
 #else
 bool vectorCoreSupported() noexcept
 {
@@ -324,6 +347,13 @@ void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& 
 void rerenderCoresAvx2(VoiceLanes&) noexcept
 {
     // Never called: without the AVX2 core no voice runs in the lanes.
+}
+
+void filterCoefficientsAvx2(const float* tanArgument, const float* k, int count, float* a1, float* a2,
+                            float* a3) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        filterCoefficients(tanArgument[n], k[n], a1[n], a2[n], a3[n]);
 }
 #endif
 

@@ -221,12 +221,13 @@ inline bool Voice::controlStateIs(const ControlState& c) const noexcept
            (static_cast<uint8_t>(filterEnvelope.stage) == c.envelopeStage[2]);
 }
 
-template <typename Same, typename Record> inline bool Voice::beginSampleWith(Same same, Record record) noexcept
+template <typename Same, typename Record>
+inline bool Voice::beginSampleWith(Same same, Record record, SharedControl* shared) noexcept
 {
     if (atFixedPoint && controlStateIs(controlStateAfter) && same())
         return true;
     const ControlState before = controlState();
-    runControl();
+    runControl(shared);
     ++workVersion;
     atFixedPoint = controlStateIs(before);
     if (atFixedPoint)
@@ -245,23 +246,34 @@ inline void Voice::beginSample() noexcept
                     {
                         controlParams = params;
                         controlEpoch = 0;
-                    });
+                    },
+                    nullptr);
 }
 
-inline bool Voice::beginSample(uint64_t controlInputsEpoch) noexcept
+inline bool Voice::beginSample(uint64_t controlInputsEpoch, SharedControl& shared) noexcept
 {
     return beginSampleWith([this, controlInputsEpoch]() noexcept { return controlEpoch == controlInputsEpoch; },
-                           [this, controlInputsEpoch]() noexcept { controlEpoch = controlInputsEpoch; });
+                           [this, controlInputsEpoch]() noexcept { controlEpoch = controlInputsEpoch; }, &shared);
 }
 
-inline void Voice::beginSampleChanged() noexcept
+inline void Voice::beginSampleChanged(SharedControl& shared) noexcept
 {
-    runControl();
+    runControl(&shared);
     ++workVersion;
     atFixedPoint = false;
 }
 
-inline void Voice::runControl() noexcept
+inline void Voice::setFilterCoefficients(float a1, float a2, float a3) noexcept
+{
+    memoA1 = a1;
+    memoA2 = a2;
+    memoA3 = a3;
+    work.a1 = a1;
+    work.a2 = a2;
+    work.a3 = a3;
+}
+
+inline void Voice::runControl(SharedControl* shared) noexcept
 {
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
@@ -337,7 +349,7 @@ inline void Voice::runControl() noexcept
 
     work.filterOn = b[ParamIndex::SVF_ACTIVE] >= 0.5f;
     if (work.filterOn)
-        prepareFilter();
+        prepareFilter(shared);
 
     // S-curve H^2 / (H^2 + (1 - H)^2) in its division form; at H = 1 that form gives exactly 1.
     const float hFade = fade;
@@ -350,7 +362,7 @@ inline void Voice::runControl() noexcept
     work.velocityGain = vel2 * voice_constants::VELOCITY_GAIN + 0.5f;
 }
 
-inline void Voice::prepareFilter() noexcept
+inline void Voice::prepareFilter(SharedControl* shared) noexcept
 {
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
@@ -360,23 +372,39 @@ inline void Voice::prepareFilter() noexcept
     const float cut = s[ParamIndex::CUTOFF];
     const float depth = s[ParamIndex::ENV_SVF_DEPTH];
     const float nc = envF * depth * (144.0f - cut * 144.0f) + cut * 144.0f;
-    float fc = 440.0f * cutoffExp2((nc - 69.0f) * voice_constants::ONE_TWELFTH);
+    // Voices at the same envelope level share the cutoff note, and the exponential with it.
+    Exp2Memo& cutoffMemo = shared != nullptr ? shared->cutoffExp2 : cutoffExp2;
+    float fc = 440.0f * cutoffMemo((nc - 69.0f) * voice_constants::ONE_TWELFTH);
     if (b[ParamIndex::SVF_KEYTRACK] > 0.5f)
         fc += work.frequency;
     fc = std::min(fc, nyquist);
 
     // Coefficients depend only on fc and the resonance, which stay put for long stretches.
     const float r = s[ParamIndex::RESONANCE];
-    if (fc != memoCutoff || r != memoResonance)
+    if (r != memoResonance)
+    {
+        memoResonance = r;
+        memoK = 1.9f - 1.7f * (1.7f * r / (0.3f + 1.4f * std::fabs(r)));
+        memoOutputDivisor = 3.0f * (r * r) + 1.0f;
+        memoCutoff = std::numeric_limits<float>::quiet_NaN(); // a1 depends on k
+    }
+    const bool newCoefficients = fc != memoCutoff;
+    if (newCoefficients)
     {
         memoCutoff = fc;
-        memoResonance = r;
-        const float g = fastTan(fc * piOverSampleRate);
-        memoK = 1.9f - 1.7f * (1.7f * r / (0.3f + 1.4f * std::fabs(r)));
-        memoA1 = 1.0f / ((g + memoK) * g + 1.0f);
-        memoA2 = memoA1 * g;
-        memoA3 = memoA2 * g;
-        memoOutputDivisor = 3.0f * (r * r) + 1.0f;
+        const float tanArgument = fc * piOverSampleRate;
+        if (shared != nullptr)
+        {
+            // Computed by the engine for all such voices at once, before the core runs.
+            const int n = shared->numPending++;
+            shared->pendingVoice[n] = shared->runningVoice;
+            shared->pendingTanArgument[n] = tanArgument;
+            shared->pendingK[n] = memoK;
+        }
+        else
+        {
+            filterCoefficients(tanArgument, memoK, memoA1, memoA2, memoA3);
+        }
     }
 
     // 0 low-pass, 0.5 band-pass, 1 high-pass.
