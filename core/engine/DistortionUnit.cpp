@@ -67,7 +67,10 @@ float shapeSample(float x, float drive) noexcept
         return x > 0.0f ? 1.0f : -1.0f;
     const float coshArgument = std::min(std::exp(-x), COSH_ARGUMENT_LIMIT);
     const float factor = d * std::cosh(coshArgument) + (1.0f - d);
-    return std::tanh(factor * std::max(drive, 1.0f) * x);
+    const float z = factor * std::max(drive, 1.0f) * x;
+    if (std::fabs(z) >= TANH_IS_ONE_FROM)
+        return z > 0.0f ? 1.0f : -1.0f;
+    return std::tanh(z);
 }
 
 DistortionUnit::DistortionUnit() noexcept
