@@ -88,7 +88,7 @@ public:
         for (int b = 0; b < blocks; ++b)
         {
             process();
-            silent = buffer.getMagnitude(0, BLOCK) == 0.0f && buffer.getMagnitude(1, BLOCK) == 0.0f;
+            silent = buffer.getMagnitude(0, 0, BLOCK) == 0.0f && buffer.getMagnitude(1, 0, BLOCK) == 0.0f;
         }
         return silent;
     }
@@ -127,9 +127,12 @@ void BM_IdleNoNoteEver(benchmark::State& state)
 
 void BM_IdleAfterNotesDied(benchmark::State& state)
 {
-    // The heaviest patch, so that the release, the stereo width and the distortion all leave tails.
+    // The heaviest patch, so that the releases and the distortion leave long tails, but without the stereo width:
+    // its low-pass keeps a value of about 1e-37 for good once flush-to-zero stops its decay, so with the width on
+    // the output never returns to exact silence (see BM_IdleAfterNotesWithWidth).
     HostedInstance host(static_cast<double>(state.range(0)));
     host.usePatch(Patch::HEAVIEST);
+    host.setPlain(ParamIndex::CHORUS_DEPTH, 0.0f);
     host.noteOns(16);
     host.run(0.5);
     host.noteOffs(16);
@@ -138,6 +141,19 @@ void BM_IdleAfterNotesDied(benchmark::State& state)
         state.SkipWithError("the tails did not die out");
         return;
     }
+    measure(state, host);
+}
+
+void BM_IdleAfterNotesWithWidth(benchmark::State& state)
+{
+    // The same with the stereo width on: what remains of the tails, about 1e-36, runs the chorus and the
+    // distortion on every sample.
+    HostedInstance host(static_cast<double>(state.range(0)));
+    host.usePatch(Patch::HEAVIEST);
+    host.noteOns(16);
+    host.run(0.5);
+    host.noteOffs(16);
+    host.run(30.0);
     measure(state, host);
 }
 
@@ -182,6 +198,7 @@ void BM_Heaviest16NotesCutoffAndLevelAutomated(benchmark::State& state)
 
 BENCHMARK(BM_IdleNoNoteEver)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_IdleAfterNotesDied)->Arg(48000)->Arg(96000);
+BENCHMARK(BM_IdleAfterNotesWithWidth)->Arg(48000);
 BENCHMARK(BM_Default8Notes)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_Heaviest16Notes)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_Heaviest16NotesCutoffAndLevelAutomated)->Arg(48000)->Arg(96000);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include "core/engine/EngineTypes.h"
 #include "core/engine/FloatToInt.h"
 
@@ -132,7 +136,7 @@ void DistortionUnit::advancePink(float w) noexcept
     b[5] = -0.7616f * b[5] - w * 0.0168980f;
 }
 
-void DistortionUnit::advanceNoise(int samples) noexcept
+void DistortionUnit::passRestingCalls(int samples) noexcept
 {
     // An odd count of calls at rest ends in the other of the two states.
     if (resting && samples % 2 != 0)
@@ -141,6 +145,11 @@ void DistortionUnit::advanceNoise(int samples) noexcept
         setShapingState(stateBeforeLastCall);
         stateBeforeLastCall = now;
     }
+}
+
+void DistortionUnit::advanceNoise(int samples) noexcept
+{
+    passRestingCalls(samples);
     for (int k = 0; k < samples; ++k)
     {
         const float w = nextWhiteNoise();
@@ -148,6 +157,90 @@ void DistortionUnit::advanceNoise(int samples) noexcept
         pinkState[6] = w * 0.115926f;
     }
 }
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+namespace
+{
+// nextWhiteNoise and advancePink of two units side by side, with the same integer and single-precision
+// operations: the noise words of the two units in lanes 0 and 1, each unit's six pink filters in the lanes of one
+// register.
+__attribute__((target("avx2"))) void advanceNoiseOfBothAvx2(uint32_t (&qa)[4], uint32_t (&qb)[4], float (&pa)[7],
+                                                            float (&pb)[7], int samples) noexcept
+{
+    __m128i q0 = _mm_setr_epi32(static_cast<int>(qa[0]), static_cast<int>(qb[0]), 0, 0);
+    __m128i q1 = _mm_setr_epi32(static_cast<int>(qa[1]), static_cast<int>(qb[1]), 0, 0);
+    __m128i q2 = _mm_setr_epi32(static_cast<int>(qa[2]), static_cast<int>(qb[2]), 0, 0);
+    __m128i q3 = _mm_setr_epi32(static_cast<int>(qa[3]), static_cast<int>(qb[3]), 0, 0);
+    __m256 ba = _mm256_setr_ps(pa[0], pa[1], pa[2], pa[3], pa[4], pa[5], 0.0f, 0.0f);
+    __m256 bb = _mm256_setr_ps(pb[0], pb[1], pb[2], pb[3], pb[4], pb[5], 0.0f, 0.0f);
+    // b[5] = -0.7616 b[5] - w 0.0168980 is the same as adding w times the negated weight.
+    const __m256 c = _mm256_setr_ps(0.99886f, 0.99332f, 0.96900f, 0.86650f, 0.55000f, -0.7616f, 0.0f, 0.0f);
+    const __m256 g =
+        _mm256_setr_ps(0.0555179f, 0.0750759f, 0.1538520f, 0.3104856f, 0.5329522f, -0.0168980f, 0.0f, 0.0f);
+    const __m128 scale = _mm_set1_ps(1.1920928955078125e-07f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 w = _mm_setzero_ps();
+    for (int k = 0; k < samples; ++k)
+    {
+        const __m128i r = _mm_add_epi32(q0, q3);
+        const __m128i u = _mm_slli_epi32(q1, 9);
+        q2 = _mm_xor_si128(q2, q0);
+        q3 = _mm_xor_si128(q3, q1);
+        q1 = _mm_xor_si128(q1, q2);
+        q0 = _mm_xor_si128(q0, q3);
+        q2 = _mm_xor_si128(q2, u);
+        q3 = _mm_or_si128(_mm_slli_epi32(q3, 11), _mm_srli_epi32(q3, 21));
+        // r >> 8 has 24 bits: the signed conversion is exact.
+        w = _mm_sub_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(r, 8)), scale), one);
+        const __m256 wa = _mm256_broadcastss_ps(w);
+        const __m256 wb = _mm256_broadcastss_ps(_mm_shuffle_ps(w, w, 1));
+        ba = _mm256_add_ps(_mm256_mul_ps(c, ba), _mm256_mul_ps(wa, g));
+        bb = _mm256_add_ps(_mm256_mul_ps(c, bb), _mm256_mul_ps(wb, g));
+    }
+    alignas(32) uint32_t words[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words[0]), q0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(words[1]), q1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(words[2]), q2);
+    _mm_store_si128(reinterpret_cast<__m128i*>(words[3]), q3);
+    for (int i = 0; i < 4; ++i)
+    {
+        qa[i] = words[i][0];
+        qb[i] = words[i][1];
+    }
+    alignas(32) float filters[2][8];
+    _mm256_store_ps(filters[0], ba);
+    _mm256_store_ps(filters[1], bb);
+    alignas(16) float white[4];
+    _mm_store_ps(white, w);
+    for (int i = 0; i < 6; ++i)
+    {
+        pa[i] = filters[0][i];
+        pb[i] = filters[1][i];
+    }
+    pa[6] = white[0] * 0.115926f;
+    pb[6] = white[1] * 0.115926f;
+}
+} // namespace
+
+void DistortionUnit::advanceNoiseOfBoth(DistortionUnit& a, DistortionUnit& b, int samples, bool avx2) noexcept
+{
+    if (!avx2 || samples <= 0)
+    {
+        a.advanceNoise(samples);
+        b.advanceNoise(samples);
+        return;
+    }
+    a.passRestingCalls(samples);
+    b.passRestingCalls(samples);
+    advanceNoiseOfBothAvx2(a.noiseState, b.noiseState, a.pinkState, b.pinkState, samples);
+}
+#else
+void DistortionUnit::advanceNoiseOfBoth(DistortionUnit& a, DistortionUnit& b, int samples, bool) noexcept
+{
+    a.advanceNoise(samples);
+    b.advanceNoise(samples);
+}
+#endif
 
 DistortionUnit::ShapingState DistortionUnit::shapingState() const noexcept
 {
@@ -244,7 +337,8 @@ float DistortionUnit::process(float x, float amount) noexcept
 
     // A quiet call: the noise's product with the level is a zero, and adding a zero of either sign to dry gives
     // the same result unless dry is -0, so the noise changed nothing in it.
-    const bool quiet = silentInput && out == 0.0f && level == 0.0f && !sameBits(dry, -0.0f);
+    // (A zero is whatever compares equal to 0: with denormals read as zero that includes them.)
+    const bool quiet = silentInput && out == 0.0f && level == 0.0f && !(dry == 0.0f && std::signbit(dry));
     const ShapingState after = shapingState();
     // At rest when this call and the one before were quiet alike and this one ended in the state the one before
     // began in: the state then alternates between two (or stays at one), and so would every further call.

@@ -80,11 +80,13 @@ struct DistortionUnit
     // denormals keeps from decaying can alternate in sign): every further call with +0 and this amount would do
     // the same again, so advanceNoise can stand in for it.
     bool restsAt(float amount) const noexcept;
-    // The zero (of its sign) that those calls return.
+    // The zero that those calls return.
     float restingResult() const noexcept;
     // What that many calls at rest change: the noise generator, the pink-noise filter and, for an odd count, the
     // alternating state.
     void advanceNoise(int samples) noexcept;
+    // advanceNoise for both units of the engine, with AVX2 if allowed (the caller knows that the processor has it).
+    static void advanceNoiseOfBoth(DistortionUnit& a, DistortionUnit& b, int samples, bool avx2) noexcept;
 
 private:
     // Everything process reads and writes apart from the noise and the coefficients' memos.
@@ -100,6 +102,7 @@ private:
     static_assert(sizeof(ShapingState) == 12 * sizeof(float), "compared as bytes: no padding");
 
     void setShapingState(const ShapingState& state) noexcept;
+    void passRestingCalls(int samples) noexcept;
 
     bool resting = false;
     bool lastCallQuiet = false;

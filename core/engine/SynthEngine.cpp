@@ -407,11 +407,11 @@ void SynthEngine::renderSilence(float* left, float* right, int numSamples, const
     }
     if (b[ParamIndex::DIST_AMOUNT] > 0.0f)
     {
-        distortion[0].advanceNoise(numSamples);
-        distortion[1].advanceNoise(numSamples);
-        // A zero times the finite volume^2 keeps its sign.
-        leftOut = distortion[0].restingResult();
-        rightOut = distortion[1].restingResult();
+        DistortionUnit::advanceNoiseOfBoth(distortion[0], distortion[1], numSamples, vectorCoreAvailable);
+        const float vol = params.smoothedValues[ParamIndex::MAIN_VOLUME];
+        const float vol2 = vol * vol;
+        leftOut = distortion[0].restingResult() * vol2;
+        rightOut = distortion[1].restingResult() * vol2;
     }
 
     std::fill(left, left + numSamples, leftOut);
