@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "core/engine/Envelope.h"
+#include "core/engine/FloatToInt.h"
 #include "core/params/BoundedXmlReader.h"
 #include "core/params/ParameterTable.h"
 #include "core/params/SettingsFile.h"
@@ -37,6 +38,8 @@ PluginProcessor::PluginProcessor()
         }
     }
     engine.smoothing.configure(coefficients);
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+        parameterSources[i] = stateManager->getValueSource(static_cast<ParameterIndex>(i));
 
     loadThemeSettings();
 }
@@ -112,18 +115,23 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void PluginProcessor::readParameters()
 {
-    float values[NUM_PARAMETERS];
     for (int i = 0; i < NUM_PARAMETERS; ++i)
     {
+        // The state manager's getParameterValue, without a call per value.
+        const auto* source = parameterSources[i];
+        const float raw = source != nullptr ? source->load(std::memory_order_relaxed) : 0.0f;
+        if (haveLastValues && sameBits(raw, lastRawValues[i]))
+            continue;
         const auto& spec = PARAMETER_SPECS[i];
-        const float raw = stateManager->getParameterValue(static_cast<ParameterIndex>(i));
         // NaN fails the first comparison and becomes the range start.
         float v = !(raw >= spec.range.start) ? spec.range.start : std::min(raw, spec.range.end);
         if (spec.normalizeForEngine)
             v = spec.range.convertTo0to1(v);
-        values[i] = v;
+        lastRawValues[i] = raw;
+        lastEngineValues[i] = v;
     }
-    engine.setBlockValues(values);
+    haveLastValues = true;
+    engine.setBlockValues(lastEngineValues);
 }
 
 void PluginProcessor::renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample)

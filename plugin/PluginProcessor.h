@@ -50,6 +50,13 @@ public:
     static std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
 
 private:
+    // Where readParameters reads, and what it made of the values it read last (a value that did not change
+    // gives the same engine value again).
+    const std::atomic<float>* parameterSources[NUM_PARAMETERS] = {};
+    float lastRawValues[NUM_PARAMETERS] = {};
+    float lastEngineValues[NUM_PARAMETERS] = {};
+    bool haveLastValues = false;
+
     void readParameters();
     void renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample);
     void loadThemeSettings();

@@ -30,6 +30,12 @@ public:
 
     // Plain (unnormalised) value. Lock-free and allocation-free: safe on the audio thread.
     float getParameterValue(ParameterIndex index) const noexcept;
+    // Where getParameterValue reads the value (null for an index out of range), for a reader that takes every
+    // value in every block.
+    const std::atomic<float>* getValueSource(ParameterIndex index) const noexcept
+    {
+        return index < NUM_PARAMETERS ? valueSources[index] : nullptr;
+    }
     void setParameterValue(ParameterIndex index, float value);
     void setParameterValueNormalized(ParameterIndex index, float normalized);
     void beginParameterGesture(ParameterIndex index);

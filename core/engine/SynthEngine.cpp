@@ -18,6 +18,17 @@ bool sameKey(const NoteEvent& a, const NoteEvent& b) noexcept
 {
     return a.channel == b.channel && a.note == b.note;
 }
+
+void fillSamples(float* samples, int count, float value) noexcept
+{
+    if (sameBits(value, 0.0f))
+    {
+        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        samples[k] = value;
+}
 } // namespace
 
 SynthEngine::SynthEngine() : delayLine(DELAY_LENGTH, 0.0f)
@@ -414,8 +425,8 @@ void SynthEngine::renderSilence(float* left, float* right, int numSamples, const
         rightOut = distortion[1].restingResult() * vol2;
     }
 
-    std::fill(left, left + numSamples, leftOut);
-    std::fill(right, right + numSamples, rightOut);
+    fillSamples(left, numSamples, leftOut);
+    fillSamples(right, numSamples, rightOut);
     silentSamples += n;
 }
 
