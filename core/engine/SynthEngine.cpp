@@ -82,6 +82,8 @@ float SynthEngine::renderVoices() noexcept
     const bool inputsChanged = !voice_detail::sameControlInputs(params, lastControlInputs);
     if (inputsChanged)
     {
+        if (!voice_detail::sameInputs(params, lastControlInputs, voice_detail::STATE_INPUT_MASK))
+            ++sharedControl.stateInputsEpoch;
         lastControlInputs = params;
         ++controlInputsEpoch;
     }

@@ -32,6 +32,8 @@ struct Exp2Memo
 // its voices at once.
 struct SharedControl
 {
+    // Counts the changes of the snapshot fields the control state's course depends on (never 0).
+    uint64_t stateInputsEpoch = 1;
     Exp2Memo cutoffExp2;
     // The index of the voice whose control part runs.
     int runningVoice = 0;
@@ -223,8 +225,30 @@ private:
     template <typename Same, typename Record>
     bool beginSampleWith(Same same, Record record, SharedControl* shared) noexcept;
 
-    // Without shared control, the voice's own memos and coefficients computed at once.
+    // A control run in two parts: the state part moves the fade, the glide and the envelopes, the work part
+    // computes from them and the other inputs what the core needs. Without shared control, the voice's own
+    // memos and coefficients computed at once.
     void runControl(SharedControl* shared) noexcept;
+    void runStatePart() noexcept;
+    void runWorkPart(SharedControl* shared) noexcept;
+
+    // What the state part hands to the work part.
+    struct StateResults
+    {
+        float vel2 = 0.0f;
+        float envC = 0.0f;
+        float envM = 0.0f;
+        float envF = 0.0f;
+    };
+    StateResults stateResults;
+
+    // A full run (with the engine) that left the control state as it found it: while the state is still that
+    // one and the state inputs have not changed since (stateEpoch), the state part would do the same again and
+    // only the work part needs running.
+    bool stateSettled = false;
+    uint64_t stateEpoch = 0;
+    ControlState settledState{};
+    void recordState(bool settled, const ControlState& before, const SharedControl* shared) noexcept;
     void updateOscillatorMemo(float pitch, float unison, float ratio) noexcept;
     void prepareFilter(SharedControl* shared) noexcept;
     void startNote() noexcept;

@@ -147,29 +147,39 @@ constexpr unsigned char CONTROL_SMOOTHED_INPUTS[] = {
     ParamIndex::SUS_CAR,     ParamIndex::CUTOFF,       ParamIndex::RESONANCE, ParamIndex::SVF_MIX,
     ParamIndex::SUS_SVF,     ParamIndex::ENV_SVF_DEPTH};
 
-// The snapshot's 32-bit words the control part reads, as all-ones words.
-struct ControlInputMask
+// Of those, the ones the control state's course depends on (Voice::runStatePart, startNote); the others only
+// shape what the control part hands to the core.
+constexpr unsigned char STATE_BLOCK_INPUTS[] = {
+    ParamIndex::VOICE_COUNT, ParamIndex::GLIDE_TIME, ParamIndex::MOD_RESET, ParamIndex::CAR_RESET, ParamIndex::ATK_MOD,
+    ParamIndex::DEC_MOD,     ParamIndex::REL_MOD,    ParamIndex::ATK_CAR,   ParamIndex::DEC_CAR,   ParamIndex::REL_CAR,
+    ParamIndex::ATK_SVF,     ParamIndex::DEC_SVF,    ParamIndex::REL_SVF,   ParamIndex::SVF_ACTIVE};
+constexpr unsigned char STATE_SMOOTHED_INPUTS[] = {ParamIndex::SUS_MOD, ParamIndex::SUS_CAR, ParamIndex::SUS_SVF};
+
+// Snapshot fields as all-ones 32-bit words.
+struct InputMask
 {
     static constexpr int WORDS = 2 * NUM_PARAMETERS;
     alignas(16) uint32_t words[WORDS + 2] = {};
 
-    constexpr ControlInputMask()
+    template <size_t B, size_t S>
+    constexpr InputMask(const unsigned char (&block)[B], const unsigned char (&smoothed)[S])
     {
-        for (unsigned char i : CONTROL_BLOCK_INPUTS)
+        for (unsigned char i : block)
             words[i] = 0xFFFFFFFFu;
-        for (unsigned char i : CONTROL_SMOOTHED_INPUTS)
+        for (unsigned char i : smoothed)
             words[NUM_PARAMETERS + i] = 0xFFFFFFFFu;
     }
 };
-inline constexpr ControlInputMask CONTROL_INPUT_MASK{};
-static_assert(sizeof(ParameterSnapshot) == ControlInputMask::WORDS * 4);
+inline constexpr InputMask CONTROL_INPUT_MASK{CONTROL_BLOCK_INPUTS, CONTROL_SMOOTHED_INPUTS};
+inline constexpr InputMask STATE_INPUT_MASK{STATE_BLOCK_INPUTS, STATE_SMOOTHED_INPUTS};
+static_assert(sizeof(ParameterSnapshot) == InputMask::WORDS * 4);
 
-// Bitwise equality of the fields the control part reads.
-inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+// Bitwise equality of the fields of a mask.
+inline bool sameInputs(const ParameterSnapshot& a, const ParameterSnapshot& b, const InputMask& inputs) noexcept
 {
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
     const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
-    const uint32_t* mask = CONTROL_INPUT_MASK.words;
+    const uint32_t* mask = inputs.words;
     constexpr size_t BYTES = sizeof(ParameterSnapshot);
 #if defined(__SSE2__) || defined(_M_X64)
     // Once per sample: sixteen masked bytes per step, the last eight on their own.
@@ -205,6 +215,12 @@ inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapsho
     return differ == 0;
 #endif
 }
+
+// Bitwise equality of the fields the control part reads.
+inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+{
+    return sameInputs(a, b, CONTROL_INPUT_MASK);
+}
 } // namespace voice_detail
 
 // Compared field by field where it is read, so that no freshly written copy is read back in wide loads.
@@ -235,7 +251,18 @@ inline bool Voice::beginSampleWith(Same same, Record record, SharedControl* shar
         controlStateAfter = before;
         record();
     }
+    recordState(atFixedPoint, before, shared);
     return false;
+}
+
+inline void Voice::recordState(bool settled, const ControlState& before, const SharedControl* shared) noexcept
+{
+    stateSettled = settled && shared != nullptr;
+    if (stateSettled)
+    {
+        settledState = before;
+        stateEpoch = shared->stateInputsEpoch;
+    }
 }
 
 inline void Voice::beginSample() noexcept
@@ -258,9 +285,17 @@ inline bool Voice::beginSample(uint64_t controlInputsEpoch, SharedControl& share
 
 inline void Voice::beginSampleChanged(SharedControl& shared) noexcept
 {
-    runControl(&shared);
     ++workVersion;
     atFixedPoint = false;
+    // The state left as it was with these inputs stays so while they do: only what depends on the others is new.
+    if (stateSettled && stateEpoch == shared.stateInputsEpoch && controlStateIs(settledState))
+    {
+        runWorkPart(&shared);
+        return;
+    }
+    const ControlState before = controlState();
+    runControl(&shared);
+    recordState(controlStateIs(before), before, &shared);
 }
 
 inline void Voice::setFilterCoefficients(float a1, float a2, float a3) noexcept
@@ -274,6 +309,12 @@ inline void Voice::setFilterCoefficients(float a1, float a2, float a3) noexcept
 }
 
 inline void Voice::runControl(SharedControl* shared) noexcept
+{
+    runStatePart();
+    runWorkPart(shared);
+}
+
+inline void Voice::runStatePart() noexcept
 {
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
@@ -297,7 +338,7 @@ inline void Voice::runControl(SharedControl* shared) noexcept
 
     const NoteEvent& playing = noteStarted ? note : previousNote;
     const float velocity = static_cast<float>(playing.velocity);
-    const float vel2 = velocity * velocity;
+    stateResults.vel2 = velocity * velocity;
 
     // Glide: 0.1 % of the distance remains after glide^2 seconds; the pitch itself is tracked in double.
     const float glide = b[ParamIndex::GLIDE_TIME];
@@ -310,12 +351,24 @@ inline void Voice::runControl(SharedControl* shared) noexcept
     const double n = static_cast<double>(playing.note);
     glidePitch = static_cast<double>(glideCoefficient) * (glidePitch - n) + n;
 
-    const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
+    stateResults.envC = carrierEnvelope.process(b[ParamIndex::ATK_CAR], b[ParamIndex::DEC_CAR], s[ParamIndex::SUS_CAR],
+                                                b[ParamIndex::REL_CAR] * 0.9f + 0.1f);
+    stateResults.envM = modulatorEnvelope.process(b[ParamIndex::ATK_MOD], b[ParamIndex::DEC_MOD],
+                                                  s[ParamIndex::SUS_MOD], b[ParamIndex::REL_MOD] * 0.9f + 0.1f);
+    // The filter and its envelope run only while the filter is on.
+    if (b[ParamIndex::SVF_ACTIVE] >= 0.5f)
+        stateResults.envF = filterEnvelope.process(b[ParamIndex::ATK_SVF], b[ParamIndex::DEC_SVF],
+                                                   s[ParamIndex::SUS_SVF], b[ParamIndex::REL_SVF]);
+}
 
-    work.envC = carrierEnvelope.process(b[ParamIndex::ATK_CAR], b[ParamIndex::DEC_CAR], s[ParamIndex::SUS_CAR],
-                                        b[ParamIndex::REL_CAR] * 0.9f + 0.1f);
-    const float envM = modulatorEnvelope.process(b[ParamIndex::ATK_MOD], b[ParamIndex::DEC_MOD], s[ParamIndex::SUS_MOD],
-                                                 b[ParamIndex::REL_MOD] * 0.9f + 0.1f);
+inline void Voice::runWorkPart(SharedControl* shared) noexcept
+{
+    const float* b = params.blockValues;
+    const float* s = params.smoothedValues;
+    const float vel2 = stateResults.vel2;
+
+    const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
+    work.envC = stateResults.envC;
 
     const float coarseValue = b[ParamIndex::MOD_COARSE];
     const float fineValue = b[ParamIndex::MOD_FINE];
@@ -336,7 +389,7 @@ inline void Voice::runControl(SharedControl* shared) noexcept
         work.modulatorGain[c] = memoModulatorGain[c];
     }
 
-    const float depth = memoTaper * (envM * 17.0f);
+    const float depth = memoTaper * (stateResults.envM * 17.0f);
     work.depth = depth;
     const float fbk = s[ParamIndex::MOD_FBK];
     const float feedback = (2.0f * fbk) * depth * (fbk * fbk);
@@ -367,8 +420,7 @@ inline void Voice::prepareFilter(SharedControl* shared) noexcept
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
 
-    const float envF = filterEnvelope.process(b[ParamIndex::ATK_SVF], b[ParamIndex::DEC_SVF], s[ParamIndex::SUS_SVF],
-                                              b[ParamIndex::REL_SVF]);
+    const float envF = stateResults.envF;
     const float cut = s[ParamIndex::CUTOFF];
     const float depth = s[ParamIndex::ENV_SVF_DEPTH];
     const float nc = envF * depth * (144.0f - cut * 144.0f) + cut * 144.0f;
