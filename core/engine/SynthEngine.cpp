@@ -76,14 +76,35 @@ float SynthEngine::readDelay(float d) const noexcept
            w3 * line[(i + 3) & delayMask];
 }
 
+float SynthEngine::renderVoicesPlainly() noexcept
+{
+    // The voices render themselves, so their core state must be theirs.
+    if (lanes.residentMask != 0)
+        returnLaneState(voices, 0, lanes);
+    steady.valid = false;
+    float sum = 0.0f;
+    for (Voice& v : voices)
+    {
+        if (!v.active)
+            continue;
+        sum += v.renderSample();
+        v.active = v.carrierEnvelope.active;
+    }
+    return sum;
+}
+
 float SynthEngine::renderVoices() noexcept
 {
+    if (plainRendering)
+        return renderVoicesPlainly();
+
     // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's.
     const bool inputsChanged = !voice_detail::sameControlInputs(params, lastControlInputs);
     if (inputsChanged)
     {
         if (!voice_detail::sameInputs(params, lastControlInputs, voice_detail::STATE_INPUT_MASK))
             ++sharedControl.stateInputsEpoch;
+        sharedControl.changedWork = voice_detail::changedWorkParts(lastControlInputs, params);
         lastControlInputs = params;
         ++controlInputsEpoch;
     }
@@ -298,7 +319,7 @@ void SynthEngine::renderBlock(float* left, float* right, int numSamples) noexcep
     if (numSamples <= 0)
         return;
 
-    if (!skipSilence)
+    if (plainRendering)
     {
         // Every smoothed value written into every snapshot before every sample, moving or not.
         for (int k = 0; k < numSamples; ++k)

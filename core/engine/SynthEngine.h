@@ -62,9 +62,10 @@ public:
     // voice at a time. Both give the same bits; an engine on a processor without AVX2 ignores true.
     bool useVectorCore = true;
 
-    // renderBlock leaves out what cannot change the output (a block in which nothing can sound, a settled
-    // smoothed value); false renders every sample in full, as the reference those shortcuts are compared with.
-    bool skipSilence = true;
+    // Renders the plain way, the reference that the engine's shortcuts are compared with: every active voice
+    // renders itself (Voice::renderSample, with its own memos), every smoothed value is written into every
+    // snapshot before every sample, and no block is rendered as silence.
+    bool plainRendering = false;
     // Samples that renderBlock rendered as silence without running the voices, the chorus or the distortion.
     uint64_t silentSamples = 0;
 
@@ -129,5 +130,6 @@ private:
     SteadyVoices steady;
 
     float renderVoices() noexcept;
+    float renderVoicesPlainly() noexcept;
     void finishFilterCoefficients() noexcept;
 };

@@ -34,6 +34,8 @@ struct SharedControl
 {
     // Counts the changes of the snapshot fields the control state's course depends on (never 0).
     uint64_t stateInputsEpoch = 1;
+    // The parts of the voices' work that this sample's changes of the other fields touch.
+    uint8_t changedWork = 0;
     Exp2Memo cutoffExp2;
     // The index of the voice whose control part runs.
     int runningVoice = 0;
@@ -159,6 +161,18 @@ public:
     SampleWork work;
     // Counts the control runs that may have changed work (all but the skipped ones).
     uint32_t workVersion = 0;
+    // The parts of work changed since the vector core last took it (see changedWorkParts); whoever takes it
+    // clears them.
+    enum : uint8_t
+    {
+        WORK_LEVEL = 1,
+        WORK_FEEDBACK = 2,
+        WORK_OFFSETS = 4,
+        WORK_FILTER = 8,
+        WORK_VOLUME = 16,
+        WORK_ALL = 0xFF
+    };
+    uint8_t workChanges = WORK_ALL;
 
 private:
     float glideArgument = std::numeric_limits<float>::quiet_NaN();
@@ -231,6 +245,10 @@ private:
     void runControl(SharedControl* shared) noexcept;
     void runStatePart() noexcept;
     void runWorkPart(SharedControl* shared) noexcept;
+    void updateFeedback() noexcept;
+    void updateWeight() noexcept;
+    void updateOffsets() noexcept;
+    void updateVolume() noexcept;
 
     // What the state part hands to the work part.
     struct StateResults

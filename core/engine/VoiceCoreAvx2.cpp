@@ -254,6 +254,35 @@ void packInputs(const Voice& v, int i, VoiceLanes& l) noexcept
 }
 } // namespace
 
+// The parts of packInputs that the voice's workChanges name.
+void packChangedInputs(const Voice& v, int i, VoiceLanes& l) noexcept
+{
+    const Voice::SampleWork& w = v.work;
+    const uint8_t parts = v.workChanges;
+    if ((parts & Voice::WORK_LEVEL) != 0)
+        l.weight[i] = w.weight;
+    if ((parts & Voice::WORK_FEEDBACK) != 0)
+        l.feedbackScaled[i] = w.feedbackScaled;
+    if ((parts & Voice::WORK_OFFSETS) != 0)
+    {
+        l.modulatorOffsetTerm[i] = w.modulatorOffsetTerm;
+        l.carrierOffset[i] = w.carrierOffset;
+    }
+    if ((parts & Voice::WORK_FILTER) != 0)
+    {
+        l.k[i] = w.k;
+        l.a1[i] = w.a1;
+        l.a2[i] = w.a2;
+        l.a3[i] = w.a3;
+        l.outputDivisor[i] = w.outputDivisor;
+        l.bandWeight[i] = w.bandWeight;
+        l.highWeight[i] = w.highWeight;
+    }
+    if ((parts & Voice::WORK_VOLUME) != 0)
+        l.volume2[i] = w.volume2;
+    l.packedVersion[i] = v.workVersion;
+}
+
 void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& l) noexcept
 {
     for (VoiceLanes::Group& g : l.groups)
@@ -270,8 +299,11 @@ void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& 
         {
             const int i = sounding[next];
             Voice& v = voices[i];
-            if (!l.packed[i] || l.packedVersion[i] != v.workVersion)
+            if (!l.packed[i] || v.workChanges == Voice::WORK_ALL)
                 packInputs(v, i, l);
+            else if (l.packedVersion[i] != v.workVersion)
+                packChangedInputs(v, i, l);
+            v.workChanges = 0;
             anyUnison = anyUnison || v.work.unisonOn;
             allUnison = allUnison && v.work.unisonOn;
             anyFilter = anyFilter || v.work.filterOn;

@@ -155,6 +155,35 @@ constexpr unsigned char STATE_BLOCK_INPUTS[] = {
     ParamIndex::ATK_SVF,     ParamIndex::DEC_SVF,    ParamIndex::REL_SVF,   ParamIndex::SVF_ACTIVE};
 constexpr unsigned char STATE_SMOOTHED_INPUTS[] = {ParamIndex::SUS_MOD, ParamIndex::SUS_CAR, ParamIndex::SUS_SVF};
 
+// The other inputs, each with the part of the work it shapes (WORK_ALL: the oscillators, and all that follows).
+struct WorkInput
+{
+    bool smoothed;
+    unsigned char index;
+    uint8_t part;
+};
+constexpr WorkInput WORK_INPUTS[] = {
+    {false, ParamIndex::PITCH_OFFSET, Voice::WORK_ALL},    {false, ParamIndex::MOD_COARSE, Voice::WORK_ALL},
+    {false, ParamIndex::MOD_FINE, Voice::WORK_ALL},        {false, ParamIndex::UNISON_AMOUNT, Voice::WORK_ALL},
+    {false, ParamIndex::MOD_OFFSET, Voice::WORK_OFFSETS},  {false, ParamIndex::CAR_OFFSET, Voice::WORK_OFFSETS},
+    {false, ParamIndex::SVF_KEYTRACK, Voice::WORK_FILTER}, {true, ParamIndex::CUTOFF, Voice::WORK_FILTER},
+    {true, ParamIndex::RESONANCE, Voice::WORK_FILTER},     {true, ParamIndex::SVF_MIX, Voice::WORK_FILTER},
+    {true, ParamIndex::ENV_SVF_DEPTH, Voice::WORK_FILTER}, {true, ParamIndex::MOD_LEVEL, Voice::WORK_LEVEL},
+    {true, ParamIndex::MOD_FBK, Voice::WORK_FEEDBACK},     {true, ParamIndex::MAIN_VOLUME, Voice::WORK_VOLUME}};
+
+// The parts of the work that a change from previous to current inputs touches (state inputs aside).
+inline uint8_t changedWorkParts(const ParameterSnapshot& previous, const ParameterSnapshot& current) noexcept
+{
+    uint8_t parts = 0;
+    for (const WorkInput& in : WORK_INPUTS)
+    {
+        const float* a = in.smoothed ? previous.smoothedValues : previous.blockValues;
+        const float* b = in.smoothed ? current.smoothedValues : current.blockValues;
+        parts |= sameBits(a[in.index], b[in.index]) ? 0 : in.part;
+    }
+    return parts;
+}
+
 // Snapshot fields as all-ones 32-bit words.
 struct InputMask
 {
@@ -257,6 +286,7 @@ inline bool Voice::beginSampleWith(Same same, Record record, SharedControl* shar
 
 inline void Voice::recordState(bool settled, const ControlState& before, const SharedControl* shared) noexcept
 {
+    workChanges = WORK_ALL;
     stateSettled = settled && shared != nullptr;
     if (stateSettled)
     {
@@ -287,10 +317,27 @@ inline void Voice::beginSampleChanged(SharedControl& shared) noexcept
 {
     ++workVersion;
     atFixedPoint = false;
-    // The state left as it was with these inputs stays so while they do: only what depends on the others is new.
+    // The state left as it was with these inputs stays so while they do: only the parts of the work that the
+    // changed inputs shape are new.
     if (stateSettled && stateEpoch == shared.stateInputsEpoch && controlStateIs(settledState))
     {
-        runWorkPart(&shared);
+        const uint8_t parts = shared.changedWork;
+        workChanges |= parts;
+        if (parts == WORK_ALL)
+        {
+            runWorkPart(&shared);
+            return;
+        }
+        if ((parts & WORK_LEVEL) != 0)
+            updateWeight();
+        if ((parts & WORK_FEEDBACK) != 0)
+            updateFeedback();
+        if ((parts & WORK_OFFSETS) != 0)
+            updateOffsets();
+        if ((parts & WORK_FILTER) != 0 && work.filterOn)
+            prepareFilter(&shared);
+        if ((parts & WORK_VOLUME) != 0)
+            updateVolume();
         return;
     }
     const ControlState before = controlState();
@@ -364,7 +411,6 @@ inline void Voice::runStatePart() noexcept
 inline void Voice::runWorkPart(SharedControl* shared) noexcept
 {
     const float* b = params.blockValues;
-    const float* s = params.smoothedValues;
     const float vel2 = stateResults.vel2;
 
     const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
@@ -389,15 +435,10 @@ inline void Voice::runWorkPart(SharedControl* shared) noexcept
         work.modulatorGain[c] = memoModulatorGain[c];
     }
 
-    const float depth = memoTaper * (stateResults.envM * 17.0f);
-    work.depth = depth;
-    const float fbk = s[ParamIndex::MOD_FBK];
-    const float feedback = (2.0f * fbk) * depth * (fbk * fbk);
-    work.feedbackScaled = truncToInt32(feedback * TWO_POW_24);
-    const float level = s[ParamIndex::MOD_LEVEL];
-    work.weight = level * level * (vel2 * voice_constants::VELOCITY_WEIGHT);
-    work.modulatorOffsetTerm = truncToInt32(b[ParamIndex::MOD_OFFSET] * TWO_POW_24);
-    work.carrierOffset = b[ParamIndex::CAR_OFFSET];
+    work.depth = memoTaper * (stateResults.envM * 17.0f);
+    updateFeedback();
+    updateWeight();
+    updateOffsets();
     work.unisonOn = u > 0.0f;
 
     work.filterOn = b[ParamIndex::SVF_ACTIVE] >= 0.5f;
@@ -410,9 +451,33 @@ inline void Voice::runWorkPart(SharedControl* shared) noexcept
     if (hFade != 1.0f)
         gain = hFade == 0.0f ? 0.0f : hFade / ((1.0f - 1.0f / hFade) * (hFade - 1.0f) + hFade);
     work.fadeGain = gain;
-    const float vol = s[ParamIndex::MAIN_VOLUME];
-    work.volume2 = vol * vol;
+    updateVolume();
     work.velocityGain = vel2 * voice_constants::VELOCITY_GAIN + 0.5f;
+}
+
+inline void Voice::updateFeedback() noexcept
+{
+    const float fbk = params.smoothedValues[ParamIndex::MOD_FBK];
+    const float feedback = (2.0f * fbk) * work.depth * (fbk * fbk);
+    work.feedbackScaled = truncToInt32(feedback * TWO_POW_24);
+}
+
+inline void Voice::updateWeight() noexcept
+{
+    const float level = params.smoothedValues[ParamIndex::MOD_LEVEL];
+    work.weight = level * level * (stateResults.vel2 * voice_constants::VELOCITY_WEIGHT);
+}
+
+inline void Voice::updateOffsets() noexcept
+{
+    work.modulatorOffsetTerm = truncToInt32(params.blockValues[ParamIndex::MOD_OFFSET] * TWO_POW_24);
+    work.carrierOffset = params.blockValues[ParamIndex::CAR_OFFSET];
+}
+
+inline void Voice::updateVolume() noexcept
+{
+    const float vol = params.smoothedValues[ParamIndex::MAIN_VOLUME];
+    work.volume2 = vol * vol;
 }
 
 inline void Voice::prepareFilter(SharedControl* shared) noexcept

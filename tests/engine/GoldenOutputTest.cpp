@@ -107,13 +107,13 @@ struct Scenario
 };
 
 // Drives the engine as the processor does: the block values at each block start, the block rendered in pieces
-// split at its note events, the smoothing inside the engine. skipSilence false renders the reference way.
-uint64_t renderHash(const Scenario& sc, bool vectorCore, bool skipSilence)
+// split at its note events, the smoothing inside the engine.
+uint64_t renderHash(const Scenario& sc, bool vectorCore, bool plain)
 {
     ScopedFlushDenormals ftz;
     SynthEngine engine;
     engine.useVectorCore = vectorCore;
-    engine.skipSilence = skipSilence;
+    engine.plainRendering = plain;
     // The noise seeds depend on how many units the process has built; fix them so the hash does not.
     DistortionUnit::seedNoise(engine.distortion[0].noiseState, 1000000ull);
     DistortionUnit::seedNoise(engine.distortion[1].noiseState, 2000000ull);
@@ -163,7 +163,7 @@ uint64_t renderHash(const Scenario& sc, bool vectorCore, bool skipSilence)
             sc.events(n, notes, rng);
     }
     renderUpToNow();
-    if (skipSilence)
+    if (!plain)
         EXPECT_GE(engine.silentSamples, static_cast<uint64_t>(sc.samples) * sc.minSilentPercent / 100) << sc.name;
 
     Fnv1a hash;
@@ -490,16 +490,19 @@ class GoldenOutput : public ::testing::TestWithParam<int>
 TEST_P(GoldenOutput, RendersTheRecordedSamplesBitForBit)
 {
     const Scenario sc = scenarios()[static_cast<size_t>(GetParam())];
-    // The voice-by-voice core and the vector core (where the processor has one), with and without the
-    // shortcuts through silence, must all give the recording.
-    for (bool vectorCore : {false, true})
+    // The voice-by-voice core and the vector core (where the processor has one), with all the engine's
+    // shortcuts, and the plain rendering without them, must all give the recording.
+    const struct
     {
-        for (bool skipSilence : {true, false})
-        {
-            const uint64_t h = renderHash(sc, vectorCore, skipSilence);
-            EXPECT_EQ(h, sc.expected) << sc.name << " at " << sc.sampleRate << " Hz, vector core " << vectorCore
-                                      << ", skipping silence " << skipSilence << ": 0x" << std::hex << h << "ull";
-        }
+        bool vectorCore;
+        bool plain;
+        const char* way;
+    } ways[] = {{false, false, "voice-by-voice core"}, {true, false, "vector core"}, {false, true, "plain rendering"}};
+    for (const auto& w : ways)
+    {
+        const uint64_t h = renderHash(sc, w.vectorCore, w.plain);
+        EXPECT_EQ(h, sc.expected) << sc.name << " at " << sc.sampleRate << " Hz, " << w.way << ": 0x" << std::hex << h
+                                  << "ull";
     }
 }
 

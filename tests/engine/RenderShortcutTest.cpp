@@ -12,9 +12,9 @@
 
 using namespace testing_helpers;
 
-// renderBlock leaves out what cannot change the output: settled smoothing, and every block in which nothing can
-// sound (no voice, a chorus line of zeros, a distortion at rest). With skipSilence false it renders every sample
-// in full, the way the engine always did. Random sessions must give the same bits both ways.
+// The engine's shortcuts (the vector core, voices that skip or share control work, settled smoothing, blocks
+// rendered as silence when nothing can sound) against its plain rendering, where every voice renders itself
+// and every sample is rendered in full: random sessions must give the same bits both ways.
 
 namespace
 {
@@ -51,7 +51,7 @@ void randomPatch(float (&values)[NUM_PARAMETERS], std::mt19937& rng)
 
 // Phrases of random notes and silences between them, random block sizes and host automation, now and then a
 // new preparation; every random choice is made from the seed alone, never from the engine's state.
-Session renderSession(uint32_t seed, bool skipSilence)
+Session renderSession(uint32_t seed, bool plain)
 {
     ScopedFlushDenormals ftz;
     std::mt19937 rng(seed);
@@ -59,7 +59,7 @@ Session renderSession(uint32_t seed, bool skipSilence)
     const float rates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
 
     SynthEngine engine;
-    engine.skipSilence = skipSilence;
+    engine.plainRendering = plain;
     engine.useVectorCore = rng() % 2 == 0;
     DistortionUnit::seedNoise(engine.distortion[0].noiseState, 1000000ull);
     DistortionUnit::seedNoise(engine.distortion[1].noiseState, 2000000ull);
@@ -184,7 +184,7 @@ size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
 }
 } // namespace
 
-TEST(RenderShortcuts, GiveTheBitsOfTheFullRenderingInRandomSessions)
+TEST(RenderShortcuts, GiveThePlainRenderingsBitsInRandomSessions)
 {
     uint64_t silent = 0;
     uint64_t withChorus = 0;
@@ -192,8 +192,8 @@ TEST(RenderShortcuts, GiveTheBitsOfTheFullRenderingInRandomSessions)
     uint64_t all = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed)
     {
-        const Session shortcut = renderSession(seed, true);
-        const Session full = renderSession(seed, false);
+        const Session shortcut = renderSession(seed, false);
+        const Session full = renderSession(seed, true);
         ASSERT_EQ(shortcut.samples.size(), full.samples.size());
         const size_t k = firstDifference(shortcut.samples, full.samples);
         EXPECT_EQ(k, full.samples.size())
@@ -210,12 +210,12 @@ TEST(RenderShortcuts, GiveTheBitsOfTheFullRenderingInRandomSessions)
     EXPECT_GT(withDistortion, 0u);
 }
 
-TEST(RenderShortcuts, SilenceLeavesTheSmoothedValuesWhereTheFullRenderingDoes)
+TEST(RenderShortcuts, SilenceLeavesTheSmoothedValuesWhereThePlainRenderingDoes)
 {
     // Nothing sounds, so every block is rendered as silence, while the smoothed values move toward new targets.
     SynthEngine shortcut;
     SynthEngine full;
-    full.skipSilence = false;
+    full.plainRendering = true;
     float values[NUM_PARAMETERS];
     std::memcpy(values, defaultPatch().blockValues, sizeof values);
     std::vector<float> left(300);

@@ -458,3 +458,24 @@ TEST(VoiceControlInputs, OnlyTheStateInputsSteerTheControlState)
     }
     EXPECT_EQ(workOnly, 31 - 17) << "17 of the control part's 31 inputs steer its state";
 }
+
+// A change of the other inputs recomputes only the parts of the work they are listed with: every one of them
+// must be listed, once.
+TEST(VoiceControlInputs, EveryInputOutsideTheStateHasItsPartOfTheWork)
+{
+    int listed = 0;
+    for (int array = 0; array < 2; ++array)
+    {
+        for (int i = 0; i < NUM_PARAMETERS; ++i)
+        {
+            const bool control = voice_detail::CONTROL_INPUT_MASK.words[array * NUM_PARAMETERS + i] != 0;
+            const bool state = voice_detail::STATE_INPUT_MASK.words[array * NUM_PARAMETERS + i] != 0;
+            int entries = 0;
+            for (const auto& in : voice_detail::WORK_INPUTS)
+                entries += (in.smoothed == (array == 1) && in.index == i) ? 1 : 0;
+            EXPECT_EQ(entries, control && !state ? 1 : 0) << (array == 0 ? "block value " : "smoothed value ") << i;
+            listed += entries;
+        }
+    }
+    EXPECT_EQ(listed, 14);
+}

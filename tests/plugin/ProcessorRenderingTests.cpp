@@ -81,14 +81,14 @@ protected:
 
 // Two instances, one rendering every sample in full: host automation, notes with silences between them, block
 // sizes, sample rates and bus widths drawn from the seed, the same for both.
-TEST_F(ProcessorRendering, ShortcutsGiveTheBitsOfTheFullRenderingThroughTheHostInterface)
+TEST_F(ProcessorRendering, ShortcutsGiveThePlainRenderingsBitsThroughTheHostInterface)
 {
     for (uint32_t seed = 1; seed <= 4; ++seed)
     {
         SCOPED_TRACE(seed);
         auto shortcut = makeProcessor(nullptr);
         auto full = makeProcessor(shortcut.get());
-        full->engine.skipSilence = false;
+        full->engine.plainRendering = true;
         PluginProcessor* both[2] = {shortcut.get(), full.get()};
 
         std::mt19937 rng(seed);
