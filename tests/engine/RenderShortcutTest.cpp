@@ -193,12 +193,12 @@ TEST(RenderShortcuts, GiveThePlainRenderingsBitsInRandomSessions)
     for (uint32_t seed = 1; seed <= 10; ++seed)
     {
         const Session shortcut = renderSession(seed, false);
-        const Session full = renderSession(seed, true);
-        ASSERT_EQ(shortcut.samples.size(), full.samples.size());
-        const size_t k = firstDifference(shortcut.samples, full.samples);
-        EXPECT_EQ(k, full.samples.size())
+        const Session plain = renderSession(seed, true);
+        ASSERT_EQ(shortcut.samples.size(), plain.samples.size());
+        const size_t k = firstDifference(shortcut.samples, plain.samples);
+        EXPECT_EQ(k, plain.samples.size())
             << "seed " << seed << ": sample " << k / 2 << (k % 2 == 0 ? " left" : " right");
-        EXPECT_EQ(full.silentSamples, 0u);
+        EXPECT_EQ(plain.silentSamples, 0u);
         silent += shortcut.silentSamples;
         withChorus += shortcut.silentWithChorus;
         withDistortion += shortcut.silentWithDistortion;
@@ -214,8 +214,8 @@ TEST(RenderShortcuts, SilenceLeavesTheSmoothedValuesWhereThePlainRenderingDoes)
 {
     // Nothing sounds, so every block is rendered as silence, while the smoothed values move toward new targets.
     SynthEngine shortcut;
-    SynthEngine full;
-    full.plainRendering = true;
+    SynthEngine plain;
+    plain.plainRendering = true;
     float values[NUM_PARAMETERS];
     std::memcpy(values, defaultPatch().blockValues, sizeof values);
     std::vector<float> left(300);
@@ -224,16 +224,17 @@ TEST(RenderShortcuts, SilenceLeavesTheSmoothedValuesWhereThePlainRenderingDoes)
     {
         values[ParamIndex::MAIN_VOLUME] = static_cast<float>(block % 7) / 7.0f;
         values[ParamIndex::CUTOFF] = static_cast<float>(block % 5) / 5.0f;
-        for (SynthEngine* e : {&shortcut, &full})
+        for (SynthEngine* e : {&shortcut, &plain})
         {
             e->setBlockValues(values);
             e->renderBlock(left.data(), right.data(), 1 + block * 7);
         }
         for (int i = 0; i < NUM_PARAMETERS; ++i)
         {
-            ASSERT_EQ(shortcut.smoothing.current[i], full.smoothing.current[i]) << block << " " << i;
-            ASSERT_EQ(shortcut.params.smoothedValues[i], full.params.smoothedValues[i]) << block << " " << i;
-            ASSERT_EQ(shortcut.voices[15].params.smoothedValues[i], full.params.smoothedValues[i]) << block << " " << i;
+            ASSERT_EQ(shortcut.smoothing.current[i], plain.smoothing.current[i]) << block << " " << i;
+            ASSERT_EQ(shortcut.params.smoothedValues[i], plain.params.smoothedValues[i]) << block << " " << i;
+            ASSERT_EQ(shortcut.voices[15].params.smoothedValues[i], plain.params.smoothedValues[i])
+                << block << " " << i;
         }
     }
     EXPECT_EQ(shortcut.silentSamples, static_cast<uint64_t>(40 + 7 * 39 * 40 / 2));

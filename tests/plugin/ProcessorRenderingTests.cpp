@@ -79,7 +79,7 @@ protected:
     }
 };
 
-// Two instances, one rendering every sample in full: host automation, notes with silences between them, block
+// Two instances, one rendering the plain way: host automation, notes with silences between them, block
 // sizes, sample rates and bus widths drawn from the seed, the same for both.
 TEST_F(ProcessorRendering, ShortcutsGiveThePlainRenderingsBitsThroughTheHostInterface)
 {
@@ -87,9 +87,9 @@ TEST_F(ProcessorRendering, ShortcutsGiveThePlainRenderingsBitsThroughTheHostInte
     {
         SCOPED_TRACE(seed);
         auto shortcut = makeProcessor(nullptr);
-        auto full = makeProcessor(shortcut.get());
-        full->engine.plainRendering = true;
-        PluginProcessor* both[2] = {shortcut.get(), full.get()};
+        auto plain = makeProcessor(shortcut.get());
+        plain->engine.plainRendering = true;
+        PluginProcessor* both[2] = {shortcut.get(), plain.get()};
 
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
