@@ -143,7 +143,11 @@ Session renderSession(uint32_t seed, bool plain)
             if (silenceLeft <= 0)
                 phraseLeft = 2000 + static_cast<int>(rng() % 10000);
         }
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // In order of position, events at one position in the order they were made (an insertion sort: the
+        // standard stable sort borrows a buffer the allocation test's operators do not pair).
+        for (size_t k = 1; k < events.size(); ++k)
+            for (size_t j = k; j > 0 && events[j - 1].first > events[j].first; --j)
+                std::swap(events[j - 1], events[j]);
 
         int rendered = 0;
         auto renderTo = [&](int position)
