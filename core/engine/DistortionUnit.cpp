@@ -289,7 +289,9 @@ float DistortionUnit::process(float x, float amount) noexcept
 {
     // The state before, for telling whether a call with +0 left everything as it was.
     const bool silentInput = sameBits(x, 0.0f);
-    const ShapingState before = shapingState();
+    ShapingState before{};
+    if (silentInput)
+        before = shapingState();
 
     const float drive = amount * 8.0f;
 
@@ -320,8 +322,14 @@ float DistortionUnit::process(float x, float amount) noexcept
     const float floorLevel = floorFollower.process(s3, 0.01f, 0.000001f);
     const float t = floorBlocker.process(floorLevel);
 
-    const float blend = 1.95f * amount / (0.050000012f + 1.9f * std::fabs(amount));
-    const float out = (blend * std::tanh(s3 + amount * t) + (1.0f - blend) * x) / (3.0f * amount + 1.0f);
+    // The blend and the divisor depend on the amount alone, which stays put for long stretches.
+    if (!sameBits(amount, blendAmount))
+    {
+        blendAmount = amount;
+        blend = 1.95f * amount / (0.050000012f + 1.9f * std::fabs(amount));
+        outputDivisor = 3.0f * amount + 1.0f;
+    }
+    const float out = (blend * std::tanh(s3 + amount * t) + (1.0f - blend) * x) / outputDivisor;
 
     // A non-finite value would stay in the filters for good; start over from silence instead.
     if (!isFinite(out) || !isFinite(hpf.ic1eq) || !isFinite(hpf.ic2eq) || !isFinite(level) || !isFinite(floorLevel) ||
@@ -339,7 +347,7 @@ float DistortionUnit::process(float x, float amount) noexcept
     // the same result unless dry is -0, so the noise changed nothing in it.
     // (A zero is whatever compares equal to 0: with denormals read as zero that includes them.)
     const bool quiet = silentInput && out == 0.0f && level == 0.0f && !(dry == 0.0f && std::signbit(dry));
-    const ShapingState after = shapingState();
+    const ShapingState after = quiet ? shapingState() : ShapingState{};
     // At rest when this call and the one before were quiet alike and this one ended in the state the one before
     // began in: the state then alternates between two (or stays at one), and so would every further call.
     resting = quiet && lastCallQuiet && sameBits(amount, lastAmount) && sameBits(out, lastResult) &&

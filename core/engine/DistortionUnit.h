@@ -104,6 +104,10 @@ private:
     void setShapingState(const ShapingState& state) noexcept;
     void passRestingCalls(int samples) noexcept;
 
+    float blendAmount = std::numeric_limits<float>::quiet_NaN();
+    float blend = 0.0f;
+    float outputDivisor = 1.0f;
+
     bool resting = false;
     bool lastCallQuiet = false;
     float lastAmount = 0.0f;

@@ -93,13 +93,14 @@ float SynthEngine::renderVoicesPlainly() noexcept
     return sum;
 }
 
-float SynthEngine::renderVoices() noexcept
+float SynthEngine::renderVoices(bool paramsWritten) noexcept
 {
     if (plainRendering)
         return renderVoicesPlainly();
 
-    // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's.
-    const bool inputsChanged = !voice_detail::sameControlInputs(params, lastControlInputs);
+    // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's. Unwritten
+    // since the last sample, they still equal the inputs of then.
+    const bool inputsChanged = paramsWritten && !voice_detail::sameControlInputs(params, lastControlInputs);
     if (inputsChanged)
     {
         if (!voice_detail::sameInputs(params, lastControlInputs, voice_detail::STATE_INPUT_MASK))
@@ -231,7 +232,12 @@ void SynthEngine::finishFilterCoefficients() noexcept
 
 StereoSample SynthEngine::renderSample() noexcept
 {
-    const float sum = renderVoices();
+    return renderOneSample(true);
+}
+
+StereoSample SynthEngine::renderOneSample(bool paramsWritten) noexcept
+{
+    const float sum = renderVoices(paramsWritten);
     const float dry = sum * 0.6f;
     float left = dry;
     float right = dry;
@@ -358,6 +364,8 @@ void SynthEngine::renderBlock(float* left, float* right, int numSamples) noexcep
 
     for (int k = 0; k < numSamples; ++k)
     {
+        // Before the first sample anybody may have written the snapshots, later only the smoothing.
+        const bool written = k == 0 || numMoving > 0;
         for (int m = 0; m < numMoving;)
         {
             const int i = moving[m];
@@ -370,7 +378,7 @@ void SynthEngine::renderBlock(float* left, float* right, int numSamples) noexcep
             else
                 moving[m] = moving[--numMoving];
         }
-        const StereoSample s = renderSample();
+        const StereoSample s = renderOneSample(written);
         left[k] = s.left;
         right[k] = s.right;
     }

@@ -129,7 +129,9 @@ private:
     };
     SteadyVoices steady;
 
-    float renderVoices() noexcept;
+    // paramsWritten false: nothing has written the snapshots since the last sample.
+    StereoSample renderOneSample(bool paramsWritten) noexcept;
+    float renderVoices(bool paramsWritten) noexcept;
     float renderVoicesPlainly() noexcept;
     void finishFilterCoefficients() noexcept;
 };
