@@ -73,20 +73,21 @@ template <int S> KELTO_AVX2 inline __m256i mulShiftLow(__m256i a, __m256i b)
     return _mm256_blend_epi32(_mm256_srli_epi64(even, S), _mm256_slli_epi64(odd, 32 - S), 0xAA);
 }
 
-// Sixteen scalar loads: on the processors this engine is measured on they beat two gathers.
+// Eight 64-bit loads of (entry, difference) pairs: on the processors this engine is measured on they beat the
+// gathers.
 KELTO_AVX2 inline __m256i readSineQ24x8(__m256i phase)
 {
     const __m256i i = _mm256_srli_epi32(phase, 22);
     const __m256i frac = _mm256_and_si256(phase, _mm256_set1_epi32(0x3FFFFF));
     alignas(32) uint32_t index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
-    const int32_t* t = SINE_TABLE_Q24.data();
-    const int32_t* d = SINE_TABLE_Q24_DIFF.data();
-    const __m256i a = _mm256_setr_epi32(t[index[0]], t[index[1]], t[index[2]], t[index[3]], t[index[4]], t[index[5]],
-                                        t[index[6]], t[index[7]]);
-    const __m256i diff = _mm256_setr_epi32(d[index[0]], d[index[1]], d[index[2]], d[index[3]], d[index[4]], d[index[5]],
-                                           d[index[6]], d[index[7]]);
-    return _mm256_add_epi32(a, mulShiftLow<22>(diff, frac));
+    const long long* pairs = reinterpret_cast<const long long*>(SINE_TABLE_Q24_PAIRS.data());
+    // Lanes 0, 1, 4, 5 and 2, 3, 6, 7 as pairs, then split into entries and differences.
+    const __m256i p0 = _mm256_setr_epi64x(pairs[index[0]], pairs[index[1]], pairs[index[4]], pairs[index[5]]);
+    const __m256i p1 = _mm256_setr_epi64x(pairs[index[2]], pairs[index[3]], pairs[index[6]], pairs[index[7]]);
+    const __m256 a = _mm256_shuffle_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 d = _mm256_shuffle_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm256_add_epi32(_mm256_castps_si256(a), mulShiftLow<22>(_mm256_castps_si256(d), frac));
 }
 
 KELTO_AVX2 inline __m256i loadI(const int32_t* p)
