@@ -46,6 +46,7 @@ void SynthEngine::prepare(float rate)
         v.prepare(rate);
     sampleRate = rate;
     steady.valid = false;
+    ++sharedControl.outsideChanges;
 
     const float g = fastTan(840.0f * PI / rate);
     chorusFilterCoefficient = g / (g + 1.0f);
@@ -465,11 +466,13 @@ void SynthEngine::syncVoiceState() noexcept
 {
     returnLaneState(voices, 0, lanes);
     steady.valid = false;
+    ++sharedControl.outsideChanges;
 }
 
 void SynthEngine::handleNoteEvent(NoteEvent event) noexcept
 {
     steady.valid = false;
+    ++sharedControl.outsideChanges;
     if (event.isNoteOn != 0)
         noteOn(event);
     else

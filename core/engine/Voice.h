@@ -36,6 +36,9 @@ struct SharedControl
     uint64_t stateInputsEpoch = 1;
     // The parts of the voices' work that this sample's changes of the other fields touch.
     uint8_t changedWork = 0;
+    // Counts what the engine does to its voices outside their control runs (note events, preparations), which
+    // may change their control state.
+    uint64_t outsideChanges = 0;
     Exp2Memo cutoffExp2;
     // The index of the voice whose control part runs.
     int runningVoice = 0;
@@ -261,10 +264,11 @@ private:
     StateResults stateResults;
 
     // A full run (with the engine) that left the control state as it found it: while the state is still that
-    // one and the state inputs have not changed since (stateEpoch), the state part would do the same again and
-    // only the work part needs running.
+    // one (the engine has not touched the voice since) and the state inputs have not changed (stateEpoch), the
+    // state part would do the same again and only the work part needs running.
     bool stateSettled = false;
     uint64_t stateEpoch = 0;
+    uint64_t settledOutsideChanges = 0;
     ControlState settledState{};
     void recordState(bool settled, const ControlState& before, const SharedControl* shared) noexcept;
     void updateOscillatorMemo(float pitch, float unison, float ratio) noexcept;

@@ -4,6 +4,7 @@
 // together with them.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -292,6 +293,7 @@ inline void Voice::recordState(bool settled, const ControlState& before, const S
     {
         settledState = before;
         stateEpoch = shared->stateInputsEpoch;
+        settledOutsideChanges = shared->outsideChanges;
     }
 }
 
@@ -319,8 +321,9 @@ inline void Voice::beginSampleChanged(SharedControl& shared) noexcept
     atFixedPoint = false;
     // The state left as it was with these inputs stays so while they do: only the parts of the work that the
     // changed inputs shape are new.
-    if (stateSettled && stateEpoch == shared.stateInputsEpoch && controlStateIs(settledState))
+    if (stateSettled && stateEpoch == shared.stateInputsEpoch && settledOutsideChanges == shared.outsideChanges)
     {
+        assert(controlStateIs(settledState) && "only the engine's own calls change a voice's control state");
         const uint8_t parts = shared.changedWork;
         workChanges |= parts;
         if (parts == WORK_ALL)
