@@ -71,14 +71,12 @@ void setHeaviestPatch(ParameterSnapshot& p)
 
 void applyParams(SynthEngine& e, const ParameterSnapshot& p)
 {
-    e.params = p;
-    for (Voice& v : e.voices)
-        v.params = p;
-    e.voiceCount = static_cast<uint8_t>(p.blockValues[ParamIndex::VOICE_COUNT]);
+    e.setBlockValues(p.blockValues);
+    e.smoothing.settle();
 }
 
-// moving: the cutoff is swept through all 17 snapshots every sample, as the processor's smoothing writes it,
-// so no voice can skip its control part.
+// moving: the cutoff's target changes in every block, so that its smoothed value moves on every sample and no
+// voice can skip its control part.
 void renderPatch(benchmark::State& state, bool heaviest, bool moving = false)
 {
 #if defined(__SSE__) || defined(_M_X64)
@@ -99,27 +97,25 @@ void renderPatch(benchmark::State& state, bool heaviest, bool moving = false)
         engine.handleNoteEvent(NoteEvent{static_cast<uint8_t>(36 + k * 3), 0, 0, 0});
     for (int k = 0; k < voices; ++k)
         engine.handleNoteEvent(NoteEvent{static_cast<uint8_t>(40 + k * 3), 0, 100, 1});
-    for (int i = 0; i < 4096; ++i)
-        benchmark::DoNotOptimize(engine.renderSample());
 
     constexpr int BLOCK = 512;
-    float cutoff = p.smoothedValues[ParamIndex::CUTOFF];
+    float left[BLOCK];
+    float right[BLOCK];
+    for (int i = 0; i < 8; ++i)
+        engine.renderBlock(left, right, BLOCK);
+
+    float cutoff = p.blockValues[ParamIndex::CUTOFF];
     for (auto _ : state)
     {
-        float acc = 0.0f;
-        for (int i = 0; i < BLOCK; ++i)
+        if (moving)
         {
-            if (moving)
-            {
-                cutoff = cutoff > 0.9f ? 0.3f : cutoff + 0.00001f;
-                engine.params.smoothedValues[ParamIndex::CUTOFF] = cutoff;
-                for (Voice& v : engine.voices)
-                    v.params.smoothedValues[ParamIndex::CUTOFF] = cutoff;
-            }
-            const StereoSample s = engine.renderSample();
-            acc += s.left + s.right;
+            cutoff = cutoff > 0.9f ? 0.3f : cutoff + 0.01f;
+            p.blockValues[ParamIndex::CUTOFF] = cutoff;
+            engine.setBlockValues(p.blockValues);
         }
-        benchmark::DoNotOptimize(acc);
+        engine.renderBlock(left, right, BLOCK);
+        benchmark::DoNotOptimize(left);
+        benchmark::DoNotOptimize(right);
     }
     const double samples = static_cast<double>(state.iterations()) * BLOCK;
     state.counters["ns_per_voice_sample"] =

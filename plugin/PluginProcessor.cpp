@@ -3,6 +3,7 @@
 #include "plugin/PluginEditor.h"
 
 #include "core/engine/Envelope.h"
+#include "core/engine/FloatToInt.h"
 #include "core/params/BoundedXmlReader.h"
 #include "core/params/ParameterTable.h"
 #include "core/params/SettingsFile.h"
@@ -29,9 +30,18 @@ PluginProcessor::PluginProcessor()
     stateManager = std::make_unique<StateManager>(*this);
 
     smoothedIndices.reserve(NUM_PARAMETERS);
+    double coefficients[NUM_PARAMETERS] = {};
     for (int i = 0; i < NUM_PARAMETERS; ++i)
+    {
         if (PARAMETER_SPECS[i].isSmoothed)
+        {
             smoothedIndices.push_back(static_cast<uint8_t>(i));
+            coefficients[i] = PARAMETER_SPECS[i].smoothingCoefficient;
+        }
+    }
+    engine.smoothing.configure(coefficients);
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+        parameterSources[i] = stateManager->getValueSource(static_cast<ParameterIndex>(i));
 
     loadThemeSettings();
 }
@@ -109,51 +119,28 @@ void PluginProcessor::readParameters()
 {
     for (int i = 0; i < NUM_PARAMETERS; ++i)
     {
+        // The state manager's getParameterValue, without a call per value.
+        const auto* source = parameterSources[i];
+        const float raw = source != nullptr ? source->load(std::memory_order_relaxed) : 0.0f;
+        if (haveLastValues && sameBits(raw, lastRawValues[i]))
+            continue;
         const auto& spec = PARAMETER_SPECS[i];
-        const float raw = stateManager->getParameterValue(static_cast<ParameterIndex>(i));
         // NaN fails the first comparison and becomes the range start.
         float v = !(raw >= spec.range.start) ? spec.range.start : std::min(raw, spec.range.end);
         if (spec.normalizeForEngine)
             v = spec.range.convertTo0to1(v);
-
-        smoothedTarget[i] = v;
-        for (auto& voice : engine.voices)
-            voice.params.blockValues[i] = v;
-        engine.params.blockValues[i] = v;
-
-        if (i == ParamIndex::VOICE_COUNT)
-            engine.voiceCount = static_cast<uint8_t>(static_cast<int>(engine.params.blockValues[i]));
+        lastRawValues[i] = raw;
+        lastEngineValues[i] = v;
     }
+    haveLastValues = true;
+    engine.setBlockValues(lastEngineValues);
 }
 
 void PluginProcessor::renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample)
 {
     float* left = buffer.getWritePointer(0, startSample);
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1, startSample) : left;
-
-    for (int k = 0; k < numSamples; ++k)
-    {
-        for (const uint8_t i : smoothedIndices)
-        {
-            double c = smoothedCurrent[i];
-            const double t = static_cast<double>(smoothedTarget[i]);
-            if (std::abs(c - t) > 1e-4)
-            {
-                c = c + (t - c) * PARAMETER_SPECS[i].smoothingCoefficient;
-                if (std::abs(c - t) < 1e-4)
-                    c = t;
-                smoothedCurrent[i] = c;
-            }
-            const auto value = static_cast<float>(c);
-            for (auto& voice : engine.voices)
-                voice.params.smoothedValues[i] = value;
-            engine.params.smoothedValues[i] = value;
-        }
-
-        const StereoSample s = engine.renderSample();
-        left[k] = s.left;
-        right[k] = s.right;
-    }
+    engine.renderBlock(left, right, numSamples);
 }
 
 double PluginProcessor::getTailLengthSeconds() const

@@ -38,8 +38,9 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     SynthEngine engine;
-    double smoothedCurrent[NUM_PARAMETERS] = {};
-    float smoothedTarget[NUM_PARAMETERS] = {};
+    // The smoothing runs in the engine, which also hands its values to the voices.
+    double (&smoothedCurrent)[NUM_PARAMETERS] = engine.smoothing.current;
+    float (&smoothedTarget)[NUM_PARAMETERS] = engine.smoothing.target;
     std::vector<uint8_t> smoothedIndices;
     std::atomic<bool> versionShown{false};
     std::unique_ptr<StateManager> stateManager;
@@ -49,6 +50,13 @@ public:
     static std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
 
 private:
+    // Where readParameters reads, and what it made of the values it read last (a value that did not change
+    // gives the same engine value again).
+    const std::atomic<float>* parameterSources[NUM_PARAMETERS] = {};
+    float lastRawValues[NUM_PARAMETERS] = {};
+    float lastEngineValues[NUM_PARAMETERS] = {};
+    bool haveLastValues = false;
+
     void readParameters();
     void renderSamples(juce::AudioBuffer<float>& buffer, int numSamples, int startSample);
     void loadThemeSettings();

@@ -77,7 +77,7 @@ StateManager::StateManager(juce::AudioProcessor& processor) : presetsFolder(getU
     random.setSeedRandomly();
     createParameters(processor);
     createPresetTree();
-    startTimer(notificationIntervalMs);
+    // The notification timer starts with the first listener.
 }
 
 StateManager::~StateManager()
@@ -266,8 +266,16 @@ juce::String StateManager::getParameterText(ParameterIndex index, int maximumStr
 void StateManager::addListener(ParameterListener* listener)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (listener != nullptr)
-        listeners.push_back(listener);
+    if (listener == nullptr)
+        return;
+    if (!isTimerRunning())
+    {
+        // Changes made while nobody listened are told to nobody, as the timer, had it run, would have done.
+        for (auto& pending : pendingChange)
+            pending.store(0);
+        startTimer(notificationIntervalMs);
+    }
+    listeners.push_back(listener);
 }
 
 void StateManager::removeListener(ParameterListener* listener)
@@ -301,13 +309,23 @@ void StateManager::parameterChanged(const juce::String& parameterID, float)
 
 void StateManager::timerCallback()
 {
+    if (!deliverPendingChanges())
+        return; // a listener ended this instance
+    // With nobody left to tell, the timer stops after this last round (which told the changes made until now
+    // to nobody) and the next listener starts it again.
+    if (listeners.empty())
+        stopTimer();
+}
+
+bool StateManager::deliverPendingChanges()
+{
     std::array<std::pair<juce::uint64, int>, NUM_PARAMETERS> due{};
     int count = 0;
     for (int i = 0; i < NUM_PARAMETERS; ++i)
         if (const auto sequence = pendingChange[static_cast<size_t>(i)].load(); sequence != 0)
             due[static_cast<size_t>(count++)] = {sequence, i};
     if (count == 0)
-        return;
+        return true;
 
     std::sort(due.begin(), due.begin() + count);
     // Cleared before delivery: a change made from now on queues again and is not lost.
@@ -315,7 +333,7 @@ void StateManager::timerCallback()
         pendingChange[static_cast<size_t>(due[static_cast<size_t>(k)].second)].store(0);
 
     if (listeners.empty())
-        return;
+        return true;
 
     // A listener may add or remove listeners, or even end this instance, while we deliver.
     const std::weak_ptr<int> alive = lifetimeToken;
@@ -336,9 +354,10 @@ void StateManager::timerCallback()
                 // One faulty listener must not keep the others from updating.
             }
             if (alive.expired())
-                return;
+                return false;
         }
     }
+    return true;
 }
 
 //==============================================================================

@@ -31,6 +31,12 @@ public:
 
     // Plain (unnormalised) value. Lock-free and allocation-free: safe on the audio thread.
     float getParameterValue(ParameterIndex index) const noexcept;
+    // Where getParameterValue reads the value (null for an index out of range), for a reader that takes every
+    // value in every block.
+    const std::atomic<float>* getValueSource(ParameterIndex index) const noexcept
+    {
+        return index < NUM_PARAMETERS ? valueSources[index] : nullptr;
+    }
     void setParameterValue(ParameterIndex index, float value);
     void setParameterValueNormalized(ParameterIndex index, float normalized);
     void beginParameterGesture(ParameterIndex index);
@@ -41,10 +47,14 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return *apvts; }
 
     // Listeners are called on the message thread, after the change that caused the call has
-    // returned; several changes of one parameter in between may arrive as one call.
+    // returned; several changes of one parameter in between may arrive as one call. The timer
+    // that delivers them runs only while a listener is registered (and for one last round after
+    // the last one leaves): an instance without an editor never wakes the message thread, and
+    // changes made while nobody listens are told to nobody.
     void addListener(ParameterListener* listener);
     void removeListener(ParameterListener* listener);
     void parameterChanged(const juce::String& parameterID, float newValue) override;
+    bool isNotificationTimerRunning() const noexcept { return isTimerRunning(); }
 
     // The STATE document. Loading takes only what is present and sound in the document; the rest
     // keeps its current value. Returns false (changing nothing) for a null or foreign document.
@@ -73,6 +83,8 @@ private:
     void setInternalValue(ParameterIndex index, float value);
     void markPresetModified(ParameterIndex index);
     void timerCallback() override;
+    // False when a listener ended this instance during the delivery.
+    bool deliverPendingChanges();
 
     const juce::File presetsFolder;
     const juce::String defaultPresetName{"new sound"};

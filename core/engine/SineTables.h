@@ -10,6 +10,8 @@ alignas(32) extern const std::array<float, 1024> SINE_TABLE;
 alignas(32) extern const std::array<int32_t, 1024> SINE_TABLE_Q24;
 // SINE_TABLE_Q24[(i + 1) & 1023] - SINE_TABLE_Q24[i]: the interpolated read then needs one load per table.
 alignas(32) extern const std::array<int32_t, 1024> SINE_TABLE_Q24_DIFF;
+// Both side by side (entry, difference), for one 64-bit load per read.
+alignas(32) extern const std::array<int32_t, 2048> SINE_TABLE_Q24_PAIRS;
 
 constexpr float TWO_POW_32 = 4294967296.0f;
 constexpr float TWO_POW_24 = 16777216.0f;

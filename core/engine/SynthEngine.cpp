@@ -1,7 +1,9 @@
 #include "core/engine/SynthEngine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "core/engine/FloatToInt.h"
 #include "core/engine/VoiceRender.h"
@@ -15,6 +17,17 @@ constexpr float TAP2_SECONDS = 0.005f + 0.0075f;
 bool sameKey(const NoteEvent& a, const NoteEvent& b) noexcept
 {
     return a.channel == b.channel && a.note == b.note;
+}
+
+void fillSamples(float* samples, int count, float value) noexcept
+{
+    if (sameBits(value, 0.0f))
+    {
+        std::memset(samples, 0, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        samples[k] = value;
 }
 } // namespace
 
@@ -33,6 +46,7 @@ void SynthEngine::prepare(float rate)
         v.prepare(rate);
     sampleRate = rate;
     steady.valid = false;
+    ++sharedControl.outsideChanges;
 
     const float g = fastTan(840.0f * PI / rate);
     chorusFilterCoefficient = g / (g + 1.0f);
@@ -63,12 +77,36 @@ float SynthEngine::readDelay(float d) const noexcept
            w3 * line[(i + 3) & delayMask];
 }
 
-float SynthEngine::renderVoices() noexcept
+float SynthEngine::renderVoicesPlainly() noexcept
 {
-    // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's.
-    const bool inputsChanged = !voice_detail::sameControlInputs(params, lastControlInputs);
+    // The voices render themselves, so their core state must be theirs.
+    if (lanes.residentMask != 0)
+        returnLaneState(voices, 0, lanes);
+    steady.valid = false;
+    float sum = 0.0f;
+    for (Voice& v : voices)
+    {
+        if (!v.active)
+            continue;
+        sum += v.renderSample();
+        v.active = v.carrierEnvelope.active;
+    }
+    return sum;
+}
+
+float SynthEngine::renderVoices(bool paramsWritten) noexcept
+{
+    if (plainRendering)
+        return renderVoicesPlainly();
+
+    // One comparison per sample instead of one per voice: the voices' snapshots equal the engine's. Unwritten
+    // since the last sample, they still equal the inputs of then.
+    const bool inputsChanged = paramsWritten && !voice_detail::sameControlInputs(params, lastControlInputs);
     if (inputsChanged)
     {
+        if (!voice_detail::sameInputs(params, lastControlInputs, voice_detail::STATE_INPUT_MASK))
+            ++sharedControl.stateInputsEpoch;
+        sharedControl.changedWork = voice_detail::changedWorkParts(lastControlInputs, params);
         lastControlInputs = params;
         ++controlInputsEpoch;
     }
@@ -122,16 +160,19 @@ float SynthEngine::renderVoices() noexcept
     {
         assert(voice_detail::sameControlInputs(voices[sounding[i]].params, params) &&
                "every voice's snapshot must equal the engine's in the fields the voices read");
+        sharedControl.runningVoice = sounding[i];
         if (inputsChanged)
         {
-            voices[sounding[i]].beginSampleChanged();
+            voices[sounding[i]].beginSampleChanged(sharedControl);
             allSkipped = false;
         }
         else
         {
-            allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch) && allSkipped;
+            allSkipped = voices[sounding[i]].beginSample(controlInputsEpoch, sharedControl) && allSkipped;
         }
     }
+    if (sharedControl.numPending > 0)
+        finishFilterCoefficients();
     if (vector)
     {
         renderCoresAvx2(voices, sounding, count, lanes);
@@ -170,9 +211,34 @@ float SynthEngine::renderVoices() noexcept
     return sum;
 }
 
+void SynthEngine::finishFilterCoefficients() noexcept
+{
+    SharedControl& c = sharedControl;
+    alignas(32) float a1[NUM_VOICES];
+    alignas(32) float a2[NUM_VOICES];
+    alignas(32) float a3[NUM_VOICES];
+    if (vectorCoreAvailable)
+    {
+        filterCoefficientsAvx2(c.pendingTanArgument, c.pendingK, c.numPending, a1, a2, a3);
+    }
+    else
+    {
+        for (int n = 0; n < c.numPending; ++n)
+            filterCoefficients(c.pendingTanArgument[n], c.pendingK[n], a1[n], a2[n], a3[n]);
+    }
+    for (int n = 0; n < c.numPending; ++n)
+        voices[c.pendingVoice[n]].setFilterCoefficients(a1[n], a2[n], a3[n]);
+    c.numPending = 0;
+}
+
 StereoSample SynthEngine::renderSample() noexcept
 {
-    const float sum = renderVoices();
+    return renderOneSample(true);
+}
+
+StereoSample SynthEngine::renderOneSample(bool paramsWritten) noexcept
+{
+    const float sum = renderVoices(paramsWritten);
     const float dry = sum * 0.6f;
     float left = dry;
     float right = dry;
@@ -194,8 +260,10 @@ StereoSample SynthEngine::renderSample() noexcept
         const float v = (dry - chorusFilterState) * chorusFilterCoefficient;
         const float low = v + chorusFilterState;
         chorusFilterState = low + v;
-        delayLine[delayWriteIndex] = dry - low;
+        const float high = dry - low;
+        delayLine[delayWriteIndex] = high;
         delayWriteIndex = (delayWriteIndex + 1) & 0xFFFFu;
+        silentDelayWrites = sameBits(high, 0.0f) ? std::min(silentDelayWrites + 1, DELAY_LENGTH) : 0;
 
         const float t1 = readDelay(sampleRate * 0.0175f + lfo[1]);
         const float t2 = readDelay(sampleRate * TAP2_SECONDS - lfo[1]);
@@ -221,15 +289,190 @@ StereoSample SynthEngine::renderSample() noexcept
     return StereoSample{left, right};
 }
 
+void SynthEngine::setBlockValues(const float (&values)[NUM_PARAMETERS]) noexcept
+{
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+        smoothing.target[i] = values[i];
+    voiceCount = static_cast<uint8_t>(truncToInt32(values[ParamIndex::VOICE_COUNT]));
+    // Usually the values of the block before: then every copy holds them already.
+    if (std::memcmp(values, params.blockValues, sizeof params.blockValues) == 0)
+        return;
+    std::memcpy(params.blockValues, values, sizeof params.blockValues);
+    for (Voice& v : voices)
+        std::memcpy(v.params.blockValues, values, sizeof v.params.blockValues);
+}
+
+void SynthEngine::setSmoothedValue(int index, float value) noexcept
+{
+    params.smoothedValues[index] = value;
+    for (Voice& v : voices)
+        v.params.smoothedValues[index] = value;
+}
+
+void SynthEngine::refreshSmoothedValues() noexcept
+{
+    // Where a value was set from outside since it was last written.
+    for (int n = 0; n < smoothing.numSmoothed; ++n)
+    {
+        const int i = smoothing.smoothed[n];
+        const float value = static_cast<float>(smoothing.current[i]);
+        if (!sameBits(value, params.smoothedValues[i]))
+            setSmoothedValue(i, value);
+    }
+}
+
+void SynthEngine::renderBlock(float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (plainRendering)
+    {
+        // Every smoothed value written into every snapshot before every sample, moving or not.
+        for (int k = 0; k < numSamples; ++k)
+        {
+            for (int n = 0; n < smoothing.numSmoothed; ++n)
+            {
+                const int i = smoothing.smoothed[n];
+                const double t = static_cast<double>(smoothing.target[i]);
+                if (ParameterSmoothing::moves(smoothing.current[i], t))
+                    smoothing.current[i] = ParameterSmoothing::step(smoothing.current[i], t, smoothing.coefficient[i]);
+                setSmoothedValue(i, static_cast<float>(smoothing.current[i]));
+            }
+            const StereoSample s = renderSample();
+            left[k] = s.left;
+            right[k] = s.right;
+        }
+        return;
+    }
+
+    refreshSmoothedValues();
+    // A value within the threshold of its target stays there for the whole block: only the others are stepped.
+    int moving[NUM_PARAMETERS];
+    int numMoving = 0;
+    for (int n = 0; n < smoothing.numSmoothed; ++n)
+    {
+        const int i = smoothing.smoothed[n];
+        if (ParameterSmoothing::moves(smoothing.current[i], static_cast<double>(smoothing.target[i])))
+            moving[numMoving++] = i;
+    }
+
+    if (nothingCanSound(moving, numMoving))
+    {
+        renderSilence(left, right, numSamples, moving, numMoving);
+        return;
+    }
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        // Before the first sample anybody may have written the snapshots, later only the smoothing.
+        const bool written = k == 0 || numMoving > 0;
+        for (int m = 0; m < numMoving;)
+        {
+            const int i = moving[m];
+            const double t = static_cast<double>(smoothing.target[i]);
+            const double c = ParameterSmoothing::step(smoothing.current[i], t, smoothing.coefficient[i]);
+            smoothing.current[i] = c;
+            setSmoothedValue(i, static_cast<float>(c));
+            if (ParameterSmoothing::moves(c, t))
+                ++m;
+            else
+                moving[m] = moving[--numMoving];
+        }
+        const StereoSample s = renderOneSample(written);
+        left[k] = s.left;
+        right[k] = s.right;
+    }
+}
+
+bool SynthEngine::chorusRests() const noexcept
+{
+    // With +0 in every slot, +0 coming in and a settled filter, every tap reads +0 and the output is the dry +0.
+    return silentDelayWrites >= DELAY_LENGTH && chorusFilterState == 0.0f &&
+           std::isfinite(params.smoothedValues[ParamIndex::CHORUS_DEPTH]);
+}
+
+bool SynthEngine::nothingCanSound(const int* moving, int numMoving) const noexcept
+{
+    for (const Voice& v : voices)
+        if (v.active)
+            return false;
+    const float* b = params.blockValues;
+    if (b[ParamIndex::CHORUS_DEPTH] > 0.0f && !chorusRests())
+        return false;
+    if (b[ParamIndex::DIST_AMOUNT] > 0.0f)
+    {
+        // The units rest for one amount, and the input stays +0 only while its scale is finite.
+        for (int m = 0; m < numMoving; ++m)
+            if (moving[m] == ParamIndex::DIST_AMOUNT || moving[m] == ParamIndex::MAIN_VOLUME)
+                return false;
+        const float* s = params.smoothedValues;
+        const float vol2 = s[ParamIndex::MAIN_VOLUME] * s[ParamIndex::MAIN_VOLUME];
+        if (vol2 != 0.0f && !std::isfinite(1.0f / vol2))
+            return false;
+        const float a = s[ParamIndex::DIST_AMOUNT];
+        const float amount = a * a * a;
+        if (!distortion[0].restsAt(amount) || !distortion[1].restsAt(amount))
+            return false;
+    }
+    return true;
+}
+
+void SynthEngine::renderSilence(float* left, float* right, int numSamples, const int* moving, int numMoving) noexcept
+{
+    for (int m = 0; m < numMoving; ++m)
+    {
+        const int i = moving[m];
+        const double t = static_cast<double>(smoothing.target[i]);
+        double c = smoothing.current[i];
+        for (int k = 0; k < numSamples && ParameterSmoothing::moves(c, t); ++k)
+            c = ParameterSmoothing::step(c, t, smoothing.coefficient[i]);
+        smoothing.current[i] = c;
+        setSmoothedValue(i, static_cast<float>(c));
+    }
+
+    // What the voice sum would have done on its first sample without a sounding voice.
+    if (lanes.residentMask != 0)
+        returnLaneState(voices, 0, lanes);
+    steady.valid = false;
+
+    const float* b = params.blockValues;
+    const auto n = static_cast<uint32_t>(numSamples);
+    float leftOut = 0.0f;
+    float rightOut = 0.0f;
+    if (b[ParamIndex::CHORUS_DEPTH] > 0.0f)
+    {
+        for (int i = 0; i < 2; ++i)
+            chorusLfos[i].phase += n * phaseIncrement(chorusLfoRates[i], chorusLfos[i].phaseScale);
+        // The slots written hold +0 already.
+        delayWriteIndex = (delayWriteIndex + n) & 0xFFFFu;
+        chorusFilterState = 0.0f;
+    }
+    if (b[ParamIndex::DIST_AMOUNT] > 0.0f)
+    {
+        DistortionUnit::advanceNoiseOfBoth(distortion[0], distortion[1], numSamples, vectorCoreAvailable);
+        const float vol = params.smoothedValues[ParamIndex::MAIN_VOLUME];
+        const float vol2 = vol * vol;
+        leftOut = distortion[0].restingResult() * vol2;
+        rightOut = distortion[1].restingResult() * vol2;
+    }
+
+    fillSamples(left, numSamples, leftOut);
+    fillSamples(right, numSamples, rightOut);
+    silentSamples += n;
+}
+
 void SynthEngine::syncVoiceState() noexcept
 {
     returnLaneState(voices, 0, lanes);
     steady.valid = false;
+    ++sharedControl.outsideChanges;
 }
 
 void SynthEngine::handleNoteEvent(NoteEvent event) noexcept
 {
     steady.valid = false;
+    ++sharedControl.outsideChanges;
     if (event.isNoteOn != 0)
         noteOn(event);
     else

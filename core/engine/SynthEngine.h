@@ -7,6 +7,7 @@
 
 #include "core/engine/DistortionUnit.h"
 #include "core/engine/EngineTypes.h"
+#include "core/engine/ParameterSmoothing.h"
 #include "core/engine/SineTables.h"
 #include "core/engine/Voice.h"
 #include "core/engine/VoiceLanes.h"
@@ -54,14 +55,36 @@ public:
     bool anyNoteHeld = false;
     ParameterSnapshot params;
 
+    // The smoothed parameters' state; setBlockValues sets the targets, renderBlock moves the values.
+    ParameterSmoothing smoothing;
+
     // The voices' oscillators and filters run in AVX2 lanes where the processor has AVX2; false runs them one
     // voice at a time. Both give the same bits; an engine on a processor without AVX2 ignores true.
     bool useVectorCore = true;
+
+    // Renders the plain way, the reference that the engine's shortcuts are compared with: every active voice
+    // renders itself (Voice::renderSample, with its own memos), every smoothed value is written into every
+    // snapshot before every sample, and no block is rendered as silence.
+    bool plainRendering = false;
+    // Samples that renderBlock rendered as silence without running the voices, the chorus or the distortion.
+    uint64_t silentSamples = 0;
 
     SynthEngine();
 
     // Ignores a rate that is not finite or not above 0, keeping the previous preparation.
     void prepare(float sampleRate);
+
+    // A block's parameter values (engine values: normalised, the voice count plain): into the engine's and every
+    // voice's snapshot, the voice count, and the smoothing targets. The voices' snapshots are written only here
+    // and in setSmoothedValue.
+    void setBlockValues(const float (&values)[NUM_PARAMETERS]) noexcept;
+    // One smoothed value into the engine's and every voice's snapshot.
+    void setSmoothedValue(int index, float value) noexcept;
+    // Renders numSamples samples; before each, every smoothed value takes its step toward its target. left and
+    // right may be the same buffer (a mono bus), which then holds the right-hand samples.
+    void renderBlock(float* left, float* right, int numSamples) noexcept;
+
+    // One output sample from the snapshots as they are.
     StereoSample renderSample() noexcept;
     void handleNoteEvent(NoteEvent event) noexcept;
     float readDelay(float delaySamples) const noexcept;
@@ -79,6 +102,16 @@ private:
 
     bool vectorCoreAvailable = vectorCoreSupported();
     VoiceLanes lanes;
+    SharedControl sharedControl;
+
+    // How many of the latest delay-line writes were +0, up to the line's length: at the length the whole line
+    // holds +0.
+    uint32_t silentDelayWrites = DELAY_LENGTH;
+
+    bool chorusRests() const noexcept;
+    bool nothingCanSound(const int* moving, int numMoving) const noexcept;
+    void renderSilence(float* left, float* right, int numSamples, const int* moving, int numMoving) noexcept;
+    void refreshSmoothedValues() noexcept;
 
     // Counts the changes of the parameter fields the voices' control parts read; see Voice::beginSample.
     uint64_t controlInputsEpoch = 1;
@@ -96,5 +129,9 @@ private:
     };
     SteadyVoices steady;
 
-    float renderVoices() noexcept;
+    // paramsWritten false: nothing has written the snapshots since the last sample.
+    StereoSample renderOneSample(bool paramsWritten) noexcept;
+    float renderVoices(bool paramsWritten) noexcept;
+    float renderVoicesPlainly() noexcept;
+    void finishFilterCoefficients() noexcept;
 };

@@ -35,6 +35,7 @@ void Voice::prepare(float rate) noexcept
     memoCutoff = std::numeric_limits<float>::quiet_NaN();
     memoPitch = std::numeric_limits<float>::quiet_NaN(); // the increments depend on the rate
     atFixedPoint = false;
+    stateSettled = false;
 }
 
 void Voice::retrigger() noexcept

@@ -27,6 +27,37 @@ struct Exp2Memo
     }
 };
 
+// What the voices of one engine share in their control parts: memos keyed on their exact inputs, which give
+// every voice the result it would compute itself, and the filter coefficients that the engine computes for all
+// its voices at once.
+struct SharedControl
+{
+    // Counts the changes of the snapshot fields the control state's course depends on (never 0).
+    uint64_t stateInputsEpoch = 1;
+    // The parts of the voices' work that this sample's changes of the other fields touch.
+    uint8_t changedWork = 0;
+    // Counts what the engine does to its voices outside their control runs (note events, preparations), which
+    // may change their control state.
+    uint64_t outsideChanges = 0;
+    Exp2Memo cutoffExp2;
+    // The index of the voice whose control part runs.
+    int runningVoice = 0;
+    // Voices whose new filter coefficients are still to be computed, with the inputs.
+    int numPending = 0;
+    int pendingVoice[16] = {};
+    alignas(32) float pendingTanArgument[16] = {};
+    alignas(32) float pendingK[16] = {};
+};
+
+// The filter coefficients a1, a2, a3 of the voice's state-variable filter for g = fastTan(tanArgument).
+inline void filterCoefficients(float tanArgument, float k, float& a1, float& a2, float& a3) noexcept
+{
+    const float g = fastTan(tanArgument);
+    a1 = 1.0f / ((g + k) * g + 1.0f);
+    a2 = a1 * g;
+    a3 = a2 * g;
+}
+
 struct FilterStage
 {
     float ic1eq = 0.0f;
@@ -90,12 +121,15 @@ public:
     // The same for a voice whose snapshot equals the engine's in every field the control part reads (the
     // processor writes the same values into all of them). The engine counts the changes of those fields in
     // controlInputsEpoch (never 0), so a voice compares one number instead of its whole snapshot. True when the
-    // control part was skipped: until the state or those fields change, it would be skipped again.
-    bool beginSample(uint64_t controlInputsEpoch) noexcept;
+    // control part was skipped: until the state or those fields change, it would be skipped again. New filter
+    // coefficients are left to the engine (see SharedControl), which sets them before the core runs.
+    bool beginSample(uint64_t controlInputsEpoch, SharedControl& shared) noexcept;
     // The same for a sample in which those fields changed: runs the control part without looking for a fixed
     // point, which is then unlikely (a smoothed parameter moves for many samples); the next sample with
     // unchanged fields looks again.
-    void beginSampleChanged() noexcept;
+    void beginSampleChanged(SharedControl& shared) noexcept;
+    // The coefficients that a control part left to the engine.
+    void setFilterCoefficients(float a1, float a2, float a3) noexcept;
     void renderCore() noexcept;
     float finishSample() noexcept;
 
@@ -130,6 +164,18 @@ public:
     SampleWork work;
     // Counts the control runs that may have changed work (all but the skipped ones).
     uint32_t workVersion = 0;
+    // The parts of work changed since the vector core last took it (see changedWorkParts); whoever takes it
+    // clears them.
+    enum : uint8_t
+    {
+        WORK_LEVEL = 1,
+        WORK_FEEDBACK = 2,
+        WORK_OFFSETS = 4,
+        WORK_FILTER = 8,
+        WORK_VOLUME = 16,
+        WORK_ALL = 0xFF
+    };
+    uint8_t workChanges = WORK_ALL;
 
 private:
     float glideArgument = std::numeric_limits<float>::quiet_NaN();
@@ -154,7 +200,8 @@ private:
     int32_t memoModulatorGain[3] = {};
 
     // Filter coefficients depend only on the cutoff frequency, the resonance and the mix, which stay put
-    // for long stretches; the memo holds the last result for exactly those inputs.
+    // for long stretches; the memo holds the last result for exactly those inputs (k and the divisor for the
+    // resonance alone).
     float memoCutoff = std::numeric_limits<float>::quiet_NaN();
     float memoResonance = std::numeric_limits<float>::quiet_NaN();
     float memoK = 0.0f;
@@ -192,10 +239,39 @@ private:
     uint64_t controlEpoch = 0;
     ParameterSnapshot controlParams;
 
-    template <typename Same, typename Record> bool beginSampleWith(Same same, Record record) noexcept;
+    template <typename Same, typename Record>
+    bool beginSampleWith(Same same, Record record, SharedControl* shared) noexcept;
 
-    void runControl() noexcept;
+    // A control run in two parts: the state part moves the fade, the glide and the envelopes, the work part
+    // computes from them and the other inputs what the core needs. Without shared control, the voice's own
+    // memos and coefficients computed at once.
+    void runControl(SharedControl* shared) noexcept;
+    void runStatePart() noexcept;
+    void runWorkPart(SharedControl* shared) noexcept;
+    void updateFeedback() noexcept;
+    void updateWeight() noexcept;
+    void updateOffsets() noexcept;
+    void updateVolume() noexcept;
+
+    // What the state part hands to the work part.
+    struct StateResults
+    {
+        float vel2 = 0.0f;
+        float envC = 0.0f;
+        float envM = 0.0f;
+        float envF = 0.0f;
+    };
+    StateResults stateResults;
+
+    // A full run (with the engine) that left the control state as it found it: while the state is still that
+    // one (the engine has not touched the voice since) and the state inputs have not changed (stateEpoch), the
+    // state part would do the same again and only the work part needs running.
+    bool stateSettled = false;
+    uint64_t stateEpoch = 0;
+    uint64_t settledOutsideChanges = 0;
+    ControlState settledState{};
+    void recordState(bool settled, const ControlState& before, const SharedControl* shared) noexcept;
     void updateOscillatorMemo(float pitch, float unison, float ratio) noexcept;
-    void prepareFilter() noexcept;
+    void prepareFilter(SharedControl* shared) noexcept;
     void startNote() noexcept;
 };

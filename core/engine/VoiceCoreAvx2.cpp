@@ -73,14 +73,21 @@ template <int S> KELTO_AVX2 inline __m256i mulShiftLow(__m256i a, __m256i b)
     return _mm256_blend_epi32(_mm256_srli_epi64(even, S), _mm256_slli_epi64(odd, 32 - S), 0xAA);
 }
 
-// Two gathers: as fast here as eight 64-bit loads of interleaved (entry, difference) pairs, and shorter.
+// Eight 64-bit loads of (entry, difference) pairs: on the processors this engine is measured on they beat the
+// gathers.
 KELTO_AVX2 inline __m256i readSineQ24x8(__m256i phase)
 {
     const __m256i i = _mm256_srli_epi32(phase, 22);
     const __m256i frac = _mm256_and_si256(phase, _mm256_set1_epi32(0x3FFFFF));
-    const __m256i a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(SINE_TABLE_Q24.data()), i, 4);
-    const __m256i d = _mm256_i32gather_epi32(reinterpret_cast<const int*>(SINE_TABLE_Q24_DIFF.data()), i, 4);
-    return _mm256_add_epi32(a, mulShiftLow<22>(d, frac));
+    alignas(32) uint32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
+    const long long* pairs = reinterpret_cast<const long long*>(SINE_TABLE_Q24_PAIRS.data());
+    // Lanes 0, 1, 4, 5 and 2, 3, 6, 7 as pairs, then split into entries and differences.
+    const __m256i p0 = _mm256_setr_epi64x(pairs[index[0]], pairs[index[1]], pairs[index[4]], pairs[index[5]]);
+    const __m256i p1 = _mm256_setr_epi64x(pairs[index[2]], pairs[index[3]], pairs[index[6]], pairs[index[7]]);
+    const __m256 a = _mm256_shuffle_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 d = _mm256_shuffle_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm256_add_epi32(_mm256_castps_si256(a), mulShiftLow<22>(_mm256_castps_si256(d), frac));
 }
 
 KELTO_AVX2 inline __m256i loadI(const int32_t* p)
@@ -248,6 +255,35 @@ void packInputs(const Voice& v, int i, VoiceLanes& l) noexcept
 }
 } // namespace
 
+// The parts of packInputs that the voice's workChanges name.
+void packChangedInputs(const Voice& v, int i, VoiceLanes& l) noexcept
+{
+    const Voice::SampleWork& w = v.work;
+    const uint8_t parts = v.workChanges;
+    if ((parts & Voice::WORK_LEVEL) != 0)
+        l.weight[i] = w.weight;
+    if ((parts & Voice::WORK_FEEDBACK) != 0)
+        l.feedbackScaled[i] = w.feedbackScaled;
+    if ((parts & Voice::WORK_OFFSETS) != 0)
+    {
+        l.modulatorOffsetTerm[i] = w.modulatorOffsetTerm;
+        l.carrierOffset[i] = w.carrierOffset;
+    }
+    if ((parts & Voice::WORK_FILTER) != 0)
+    {
+        l.k[i] = w.k;
+        l.a1[i] = w.a1;
+        l.a2[i] = w.a2;
+        l.a3[i] = w.a3;
+        l.outputDivisor[i] = w.outputDivisor;
+        l.bandWeight[i] = w.bandWeight;
+        l.highWeight[i] = w.highWeight;
+    }
+    if ((parts & Voice::WORK_VOLUME) != 0)
+        l.volume2[i] = w.volume2;
+    l.packedVersion[i] = v.workVersion;
+}
+
 void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& l) noexcept
 {
     for (VoiceLanes::Group& g : l.groups)
@@ -264,8 +300,11 @@ void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& 
         {
             const int i = sounding[next];
             Voice& v = voices[i];
-            if (!l.packed[i] || l.packedVersion[i] != v.workVersion)
+            if (!l.packed[i] || v.workChanges == Voice::WORK_ALL)
                 packInputs(v, i, l);
+            else if (l.packedVersion[i] != v.workVersion)
+                packChangedInputs(v, i, l);
+            v.workChanges = 0;
             anyUnison = anyUnison || v.work.unisonOn;
             allUnison = allUnison && v.work.unisonOn;
             anyFilter = anyFilter || v.work.filterOn;
@@ -299,6 +338,29 @@ void rerenderCoresAvx2(VoiceLanes& l) noexcept
             renderGroup(l, o, g.unison, g.unisonMixed, g.filter, g.filterMixed);
     }
 }
+
+KELTO_AVX2 void filterCoefficientsAvx2(const float* tanArgument, const float* k, int count, float* a1, float* a2,
+                                       float* a3) noexcept
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (int o = 0; o < count; o += 8)
+    {
+        // fastTan, then a1 = 1 / ((g + k) g + 1), a2 = a1 g, a3 = a2 g, in the scalar order.
+        const __m256 x = _mm256_load_ps(tanArgument + o);
+        const __m256 x2 = _mm256_mul_ps(x, x);
+        const __m256 numerator = _mm256_mul_ps(
+            x, _mm256_sub_ps(_mm256_set1_ps(0.99999946f), _mm256_mul_ps(_mm256_set1_ps(0.09652461f), x2)));
+        const __m256 denominator = _mm256_add_ps(_mm256_sub_ps(one, _mm256_mul_ps(_mm256_set1_ps(0.42986727f), x2)),
+                                                 _mm256_mul_ps(_mm256_set1_ps(0.009981878f), _mm256_mul_ps(x2, x2)));
+        const __m256 g = _mm256_div_ps(numerator, denominator);
+        const __m256 c1 =
+            _mm256_div_ps(one, _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(g, _mm256_load_ps(k + o)), g), one));
+        const __m256 c2 = _mm256_mul_ps(c1, g);
+        _mm256_store_ps(a1 + o, c1);
+        _mm256_store_ps(a2 + o, c2);
+        _mm256_store_ps(a3 + o, _mm256_mul_ps(c2, g));
+    }
+}
 #else
 bool vectorCoreSupported() noexcept
 {
@@ -318,6 +380,13 @@ void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& 
 void rerenderCoresAvx2(VoiceLanes&) noexcept
 {
     // Never called: without the AVX2 core no voice runs in the lanes.
+}
+
+void filterCoefficientsAvx2(const float* tanArgument, const float* k, int count, float* a1, float* a2,
+                            float* a3) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        filterCoefficients(tanArgument[n], k[n], a1[n], a2[n], a3[n]);
 }
 #endif
 

@@ -73,3 +73,8 @@ void renderCoresAvx2(Voice* voices, const int* sounding, int count, VoiceLanes& 
 // renderCoresAvx2 again for the same voices, when nothing but the cores' own state changed since (no control run
 // that changed a voice's work, no note start, no lane handed back).
 void rerenderCoresAvx2(VoiceLanes& lanes) noexcept;
+
+// filterCoefficients for count inputs (at most 16, the arrays 32-byte aligned and 16 long), eight at a time in
+// AVX2 lanes with the same operations, so every result is the scalar one. Requires vectorCoreSupported().
+void filterCoefficientsAvx2(const float* tanArgument, const float* k, int count, float* a1, float* a2,
+                            float* a3) noexcept;

@@ -4,6 +4,7 @@
 // together with them.
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -147,29 +148,68 @@ constexpr unsigned char CONTROL_SMOOTHED_INPUTS[] = {
     ParamIndex::SUS_CAR,     ParamIndex::CUTOFF,       ParamIndex::RESONANCE, ParamIndex::SVF_MIX,
     ParamIndex::SUS_SVF,     ParamIndex::ENV_SVF_DEPTH};
 
-// The snapshot's 32-bit words the control part reads, as all-ones words.
-struct ControlInputMask
+// Of those, the ones the control state's course depends on (Voice::runStatePart, startNote); the others only
+// shape what the control part hands to the core.
+constexpr unsigned char STATE_BLOCK_INPUTS[] = {
+    ParamIndex::VOICE_COUNT, ParamIndex::GLIDE_TIME, ParamIndex::MOD_RESET, ParamIndex::CAR_RESET, ParamIndex::ATK_MOD,
+    ParamIndex::DEC_MOD,     ParamIndex::REL_MOD,    ParamIndex::ATK_CAR,   ParamIndex::DEC_CAR,   ParamIndex::REL_CAR,
+    ParamIndex::ATK_SVF,     ParamIndex::DEC_SVF,    ParamIndex::REL_SVF,   ParamIndex::SVF_ACTIVE};
+constexpr unsigned char STATE_SMOOTHED_INPUTS[] = {ParamIndex::SUS_MOD, ParamIndex::SUS_CAR, ParamIndex::SUS_SVF};
+
+// The other inputs, each with the part of the work it shapes (WORK_ALL: the oscillators, and all that follows).
+struct WorkInput
+{
+    bool smoothed;
+    unsigned char index;
+    uint8_t part;
+};
+constexpr WorkInput WORK_INPUTS[] = {
+    {false, ParamIndex::PITCH_OFFSET, Voice::WORK_ALL},    {false, ParamIndex::MOD_COARSE, Voice::WORK_ALL},
+    {false, ParamIndex::MOD_FINE, Voice::WORK_ALL},        {false, ParamIndex::UNISON_AMOUNT, Voice::WORK_ALL},
+    {false, ParamIndex::MOD_OFFSET, Voice::WORK_OFFSETS},  {false, ParamIndex::CAR_OFFSET, Voice::WORK_OFFSETS},
+    {false, ParamIndex::SVF_KEYTRACK, Voice::WORK_FILTER}, {true, ParamIndex::CUTOFF, Voice::WORK_FILTER},
+    {true, ParamIndex::RESONANCE, Voice::WORK_FILTER},     {true, ParamIndex::SVF_MIX, Voice::WORK_FILTER},
+    {true, ParamIndex::ENV_SVF_DEPTH, Voice::WORK_FILTER}, {true, ParamIndex::MOD_LEVEL, Voice::WORK_LEVEL},
+    {true, ParamIndex::MOD_FBK, Voice::WORK_FEEDBACK},     {true, ParamIndex::MAIN_VOLUME, Voice::WORK_VOLUME}};
+
+// The parts of the work that a change from previous to current inputs touches (state inputs aside).
+inline uint8_t changedWorkParts(const ParameterSnapshot& previous, const ParameterSnapshot& current) noexcept
+{
+    uint8_t parts = 0;
+    for (const WorkInput& in : WORK_INPUTS)
+    {
+        const float* a = in.smoothed ? previous.smoothedValues : previous.blockValues;
+        const float* b = in.smoothed ? current.smoothedValues : current.blockValues;
+        parts |= sameBits(a[in.index], b[in.index]) ? 0 : in.part;
+    }
+    return parts;
+}
+
+// Snapshot fields as all-ones 32-bit words.
+struct InputMask
 {
     static constexpr int WORDS = 2 * NUM_PARAMETERS;
     alignas(16) uint32_t words[WORDS + 2] = {};
 
-    constexpr ControlInputMask()
+    template <size_t B, size_t S>
+    constexpr InputMask(const unsigned char (&block)[B], const unsigned char (&smoothed)[S])
     {
-        for (unsigned char i : CONTROL_BLOCK_INPUTS)
+        for (unsigned char i : block)
             words[i] = 0xFFFFFFFFu;
-        for (unsigned char i : CONTROL_SMOOTHED_INPUTS)
+        for (unsigned char i : smoothed)
             words[NUM_PARAMETERS + i] = 0xFFFFFFFFu;
     }
 };
-inline constexpr ControlInputMask CONTROL_INPUT_MASK{};
-static_assert(sizeof(ParameterSnapshot) == ControlInputMask::WORDS * 4);
+inline constexpr InputMask CONTROL_INPUT_MASK{CONTROL_BLOCK_INPUTS, CONTROL_SMOOTHED_INPUTS};
+inline constexpr InputMask STATE_INPUT_MASK{STATE_BLOCK_INPUTS, STATE_SMOOTHED_INPUTS};
+static_assert(sizeof(ParameterSnapshot) == InputMask::WORDS * 4);
 
-// Bitwise equality of the fields the control part reads.
-inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+// Bitwise equality of the fields of a mask.
+inline bool sameInputs(const ParameterSnapshot& a, const ParameterSnapshot& b, const InputMask& inputs) noexcept
 {
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
     const unsigned char* pb = reinterpret_cast<const unsigned char*>(&b);
-    const uint32_t* mask = CONTROL_INPUT_MASK.words;
+    const uint32_t* mask = inputs.words;
     constexpr size_t BYTES = sizeof(ParameterSnapshot);
 #if defined(__SSE2__) || defined(_M_X64)
     // Once per sample: sixteen masked bytes per step, the last eight on their own.
@@ -205,6 +245,12 @@ inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapsho
     return differ == 0;
 #endif
 }
+
+// Bitwise equality of the fields the control part reads.
+inline bool sameControlInputs(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+{
+    return sameInputs(a, b, CONTROL_INPUT_MASK);
+}
 } // namespace voice_detail
 
 // Compared field by field where it is read, so that no freshly written copy is read back in wide loads.
@@ -221,12 +267,13 @@ inline bool Voice::controlStateIs(const ControlState& c) const noexcept
            (static_cast<uint8_t>(filterEnvelope.stage) == c.envelopeStage[2]);
 }
 
-template <typename Same, typename Record> inline bool Voice::beginSampleWith(Same same, Record record) noexcept
+template <typename Same, typename Record>
+inline bool Voice::beginSampleWith(Same same, Record record, SharedControl* shared) noexcept
 {
     if (atFixedPoint && controlStateIs(controlStateAfter) && same())
         return true;
     const ControlState before = controlState();
-    runControl();
+    runControl(shared);
     ++workVersion;
     atFixedPoint = controlStateIs(before);
     if (atFixedPoint)
@@ -234,7 +281,20 @@ template <typename Same, typename Record> inline bool Voice::beginSampleWith(Sam
         controlStateAfter = before;
         record();
     }
+    recordState(atFixedPoint, before, shared);
     return false;
+}
+
+inline void Voice::recordState(bool settled, const ControlState& before, const SharedControl* shared) noexcept
+{
+    workChanges = WORK_ALL;
+    stateSettled = settled && shared != nullptr;
+    if (stateSettled)
+    {
+        settledState = before;
+        stateEpoch = shared->stateInputsEpoch;
+        settledOutsideChanges = shared->outsideChanges;
+    }
 }
 
 inline void Voice::beginSample() noexcept
@@ -245,23 +305,66 @@ inline void Voice::beginSample() noexcept
                     {
                         controlParams = params;
                         controlEpoch = 0;
-                    });
+                    },
+                    nullptr);
 }
 
-inline bool Voice::beginSample(uint64_t controlInputsEpoch) noexcept
+inline bool Voice::beginSample(uint64_t controlInputsEpoch, SharedControl& shared) noexcept
 {
     return beginSampleWith([this, controlInputsEpoch]() noexcept { return controlEpoch == controlInputsEpoch; },
-                           [this, controlInputsEpoch]() noexcept { controlEpoch = controlInputsEpoch; });
+                           [this, controlInputsEpoch]() noexcept { controlEpoch = controlInputsEpoch; }, &shared);
 }
 
-inline void Voice::beginSampleChanged() noexcept
+inline void Voice::beginSampleChanged(SharedControl& shared) noexcept
 {
-    runControl();
     ++workVersion;
     atFixedPoint = false;
+    // The state left as it was with these inputs stays so while they do: only the parts of the work that the
+    // changed inputs shape are new.
+    if (stateSettled && stateEpoch == shared.stateInputsEpoch && settledOutsideChanges == shared.outsideChanges)
+    {
+        assert(controlStateIs(settledState) && "only the engine's own calls change a voice's control state");
+        const uint8_t parts = shared.changedWork;
+        workChanges |= parts;
+        if (parts == WORK_ALL)
+        {
+            runWorkPart(&shared);
+            return;
+        }
+        if ((parts & WORK_LEVEL) != 0)
+            updateWeight();
+        if ((parts & WORK_FEEDBACK) != 0)
+            updateFeedback();
+        if ((parts & WORK_OFFSETS) != 0)
+            updateOffsets();
+        if ((parts & WORK_FILTER) != 0 && work.filterOn)
+            prepareFilter(&shared);
+        if ((parts & WORK_VOLUME) != 0)
+            updateVolume();
+        return;
+    }
+    const ControlState before = controlState();
+    runControl(&shared);
+    recordState(controlStateIs(before), before, &shared);
 }
 
-inline void Voice::runControl() noexcept
+inline void Voice::setFilterCoefficients(float a1, float a2, float a3) noexcept
+{
+    memoA1 = a1;
+    memoA2 = a2;
+    memoA3 = a3;
+    work.a1 = a1;
+    work.a2 = a2;
+    work.a3 = a3;
+}
+
+inline void Voice::runControl(SharedControl* shared) noexcept
+{
+    runStatePart();
+    runWorkPart(shared);
+}
+
+inline void Voice::runStatePart() noexcept
 {
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
@@ -285,7 +388,7 @@ inline void Voice::runControl() noexcept
 
     const NoteEvent& playing = noteStarted ? note : previousNote;
     const float velocity = static_cast<float>(playing.velocity);
-    const float vel2 = velocity * velocity;
+    stateResults.vel2 = velocity * velocity;
 
     // Glide: 0.1 % of the distance remains after glide^2 seconds; the pitch itself is tracked in double.
     const float glide = b[ParamIndex::GLIDE_TIME];
@@ -298,12 +401,23 @@ inline void Voice::runControl() noexcept
     const double n = static_cast<double>(playing.note);
     glidePitch = static_cast<double>(glideCoefficient) * (glidePitch - n) + n;
 
-    const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
+    stateResults.envC = carrierEnvelope.process(b[ParamIndex::ATK_CAR], b[ParamIndex::DEC_CAR], s[ParamIndex::SUS_CAR],
+                                                b[ParamIndex::REL_CAR] * 0.9f + 0.1f);
+    stateResults.envM = modulatorEnvelope.process(b[ParamIndex::ATK_MOD], b[ParamIndex::DEC_MOD],
+                                                  s[ParamIndex::SUS_MOD], b[ParamIndex::REL_MOD] * 0.9f + 0.1f);
+    // The filter and its envelope run only while the filter is on.
+    if (b[ParamIndex::SVF_ACTIVE] >= 0.5f)
+        stateResults.envF = filterEnvelope.process(b[ParamIndex::ATK_SVF], b[ParamIndex::DEC_SVF],
+                                                   s[ParamIndex::SUS_SVF], b[ParamIndex::REL_SVF]);
+}
 
-    work.envC = carrierEnvelope.process(b[ParamIndex::ATK_CAR], b[ParamIndex::DEC_CAR], s[ParamIndex::SUS_CAR],
-                                        b[ParamIndex::REL_CAR] * 0.9f + 0.1f);
-    const float envM = modulatorEnvelope.process(b[ParamIndex::ATK_MOD], b[ParamIndex::DEC_MOD], s[ParamIndex::SUS_MOD],
-                                                 b[ParamIndex::REL_MOD] * 0.9f + 0.1f);
+inline void Voice::runWorkPart(SharedControl* shared) noexcept
+{
+    const float* b = params.blockValues;
+    const float vel2 = stateResults.vel2;
+
+    const float p = b[ParamIndex::PITCH_OFFSET] * 144.0f + static_cast<float>(glidePitch) - 72.0f;
+    work.envC = stateResults.envC;
 
     const float coarseValue = b[ParamIndex::MOD_COARSE];
     const float fineValue = b[ParamIndex::MOD_FINE];
@@ -324,20 +438,15 @@ inline void Voice::runControl() noexcept
         work.modulatorGain[c] = memoModulatorGain[c];
     }
 
-    const float depth = memoTaper * (envM * 17.0f);
-    work.depth = depth;
-    const float fbk = s[ParamIndex::MOD_FBK];
-    const float feedback = (2.0f * fbk) * depth * (fbk * fbk);
-    work.feedbackScaled = truncToInt32(feedback * TWO_POW_24);
-    const float level = s[ParamIndex::MOD_LEVEL];
-    work.weight = level * level * (vel2 * voice_constants::VELOCITY_WEIGHT);
-    work.modulatorOffsetTerm = truncToInt32(b[ParamIndex::MOD_OFFSET] * TWO_POW_24);
-    work.carrierOffset = b[ParamIndex::CAR_OFFSET];
+    work.depth = memoTaper * (stateResults.envM * 17.0f);
+    updateFeedback();
+    updateWeight();
+    updateOffsets();
     work.unisonOn = u > 0.0f;
 
     work.filterOn = b[ParamIndex::SVF_ACTIVE] >= 0.5f;
     if (work.filterOn)
-        prepareFilter();
+        prepareFilter(shared);
 
     // S-curve H^2 / (H^2 + (1 - H)^2) in its division form; at H = 1 that form gives exactly 1.
     const float hFade = fade;
@@ -345,38 +454,77 @@ inline void Voice::runControl() noexcept
     if (hFade != 1.0f)
         gain = hFade == 0.0f ? 0.0f : hFade / ((1.0f - 1.0f / hFade) * (hFade - 1.0f) + hFade);
     work.fadeGain = gain;
-    const float vol = s[ParamIndex::MAIN_VOLUME];
-    work.volume2 = vol * vol;
+    updateVolume();
     work.velocityGain = vel2 * voice_constants::VELOCITY_GAIN + 0.5f;
 }
 
-inline void Voice::prepareFilter() noexcept
+inline void Voice::updateFeedback() noexcept
+{
+    const float fbk = params.smoothedValues[ParamIndex::MOD_FBK];
+    const float feedback = (2.0f * fbk) * work.depth * (fbk * fbk);
+    work.feedbackScaled = truncToInt32(feedback * TWO_POW_24);
+}
+
+inline void Voice::updateWeight() noexcept
+{
+    const float level = params.smoothedValues[ParamIndex::MOD_LEVEL];
+    work.weight = level * level * (stateResults.vel2 * voice_constants::VELOCITY_WEIGHT);
+}
+
+inline void Voice::updateOffsets() noexcept
+{
+    work.modulatorOffsetTerm = truncToInt32(params.blockValues[ParamIndex::MOD_OFFSET] * TWO_POW_24);
+    work.carrierOffset = params.blockValues[ParamIndex::CAR_OFFSET];
+}
+
+inline void Voice::updateVolume() noexcept
+{
+    const float vol = params.smoothedValues[ParamIndex::MAIN_VOLUME];
+    work.volume2 = vol * vol;
+}
+
+inline void Voice::prepareFilter(SharedControl* shared) noexcept
 {
     const float* b = params.blockValues;
     const float* s = params.smoothedValues;
 
-    const float envF = filterEnvelope.process(b[ParamIndex::ATK_SVF], b[ParamIndex::DEC_SVF], s[ParamIndex::SUS_SVF],
-                                              b[ParamIndex::REL_SVF]);
+    const float envF = stateResults.envF;
     const float cut = s[ParamIndex::CUTOFF];
     const float depth = s[ParamIndex::ENV_SVF_DEPTH];
     const float nc = envF * depth * (144.0f - cut * 144.0f) + cut * 144.0f;
-    float fc = 440.0f * cutoffExp2((nc - 69.0f) * voice_constants::ONE_TWELFTH);
+    // Voices at the same envelope level share the cutoff note, and the exponential with it.
+    Exp2Memo& cutoffMemo = shared != nullptr ? shared->cutoffExp2 : cutoffExp2;
+    float fc = 440.0f * cutoffMemo((nc - 69.0f) * voice_constants::ONE_TWELFTH);
     if (b[ParamIndex::SVF_KEYTRACK] > 0.5f)
         fc += work.frequency;
     fc = std::min(fc, nyquist);
 
     // Coefficients depend only on fc and the resonance, which stay put for long stretches.
     const float r = s[ParamIndex::RESONANCE];
-    if (fc != memoCutoff || r != memoResonance)
+    if (r != memoResonance)
+    {
+        memoResonance = r;
+        memoK = 1.9f - 1.7f * (1.7f * r / (0.3f + 1.4f * std::fabs(r)));
+        memoOutputDivisor = 3.0f * (r * r) + 1.0f;
+        memoCutoff = std::numeric_limits<float>::quiet_NaN(); // a1 depends on k
+    }
+    const bool newCoefficients = fc != memoCutoff;
+    if (newCoefficients)
     {
         memoCutoff = fc;
-        memoResonance = r;
-        const float g = fastTan(fc * piOverSampleRate);
-        memoK = 1.9f - 1.7f * (1.7f * r / (0.3f + 1.4f * std::fabs(r)));
-        memoA1 = 1.0f / ((g + memoK) * g + 1.0f);
-        memoA2 = memoA1 * g;
-        memoA3 = memoA2 * g;
-        memoOutputDivisor = 3.0f * (r * r) + 1.0f;
+        const float tanArgument = fc * piOverSampleRate;
+        if (shared != nullptr)
+        {
+            // Computed by the engine for all such voices at once, before the core runs.
+            const int n = shared->numPending++;
+            shared->pendingVoice[n] = shared->runningVoice;
+            shared->pendingTanArgument[n] = tanArgument;
+            shared->pendingK[n] = memoK;
+        }
+        else
+        {
+            filterCoefficients(tanArgument, memoK, memoA1, memoA2, memoA3);
+        }
     }
 
     // 0 low-pass, 0.5 band-pass, 1 high-pass.

@@ -87,6 +87,42 @@ TEST(DistortionUnit, ShapingAtDriveZeroIsPlainTanhEvenForVeryNegativeInputs)
             EXPECT_EQ(shapeSample(x, drive), -1.0f) << drive << " " << x;
 }
 
+TEST(DistortionUnit, TanhIsExactlyOneWhereTheShaperStopsComputingIt)
+{
+    // The shaper returns +-1 without the exponentials from this point on; tanh must agree for every float.
+    int wrong = 0;
+    for (float z = TANH_IS_ONE_FROM; z <= 22.0f; z = std::nextafter(z, 100.0f))
+        wrong += std::tanh(z) != 1.0f || std::tanh(-z) != -1.0f ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+    for (float z = 22.0f; std::isfinite(z); z *= 1.5f)
+        ASSERT_TRUE(std::tanh(z) == 1.0f && std::tanh(-z) == -1.0f) << z;
+    EXPECT_EQ(std::tanh(INFINITY), 1.0f);
+    EXPECT_EQ(std::tanh(-INFINITY), -1.0f);
+}
+
+TEST(DistortionUnit, ShapingEqualsItsFormulaAroundTheSaturationPoint)
+{
+    // The formula in full: tanh(factor x max(drive, 1) x x), factor = d cosh(min(exp(-x), 88)) + 1 - d.
+    auto formula = [](float x, float drive)
+    {
+        const float d = std::min(drive, 1.0f);
+        const float factor = d * std::cosh(std::min(std::exp(-x), 88.0f)) + (1.0f - d);
+        return std::tanh(factor * std::max(drive, 1.0f) * x);
+    };
+    for (float drive : {0.0f, 0.5f, 0.999f, 1.0f, 1.5f, 8.0f, 9.0f})
+    {
+        for (float x = -12.0f; x <= 12.0f; x += 0.00390625f)
+        {
+            const float y = std::nextafter(x, 100.0f);
+            ASSERT_EQ(shapeSample(x, drive), formula(x, drive)) << drive << " " << x;
+            ASSERT_EQ(shapeSample(y, drive), formula(y, drive)) << drive << " " << y;
+        }
+        for (float x : {INFINITY, -INFINITY, 1e30f, -1e30f})
+            EXPECT_EQ(shapeSample(x, drive), formula(x, drive)) << drive << " " << x;
+        EXPECT_TRUE(std::isnan(shapeSample(NAN, drive)));
+    }
+}
+
 TEST(DistortionUnit, VeryNegativeInputAtAmountZeroDoesNotPoisonTheState)
 {
     // Stages 2 and 3 run at drive 0; cosh(e^10) overflows in single precision.

@@ -46,13 +46,16 @@ inline void setParam(ParameterSnapshot& p, int index, float value)
     p.smoothedValues[index] = value;
 }
 
-// Writes the same values into the engine and every voice, as the processor does.
+// The patch's block values and smoothed values into the engine and every voice, with the smoothing settled
+// there, so that renderBlock holds them too.
 inline void applyParams(SynthEngine& e, const ParameterSnapshot& p)
 {
-    e.params = p;
-    for (Voice& v : e.voices)
-        v.params = p;
-    e.voiceCount = static_cast<uint8_t>(p.blockValues[ParamIndex::VOICE_COUNT]);
+    e.setBlockValues(p.blockValues);
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+    {
+        e.setSmoothedValue(i, p.smoothedValues[i]);
+        e.smoothing.current[i] = p.smoothedValues[i];
+    }
 }
 
 inline NoteEvent on(uint8_t note, uint8_t channel = 0, uint8_t velocity = 100)

@@ -4,17 +4,19 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "EngineTestHelpers.h"
 #include "core/engine/Envelope.h"
+#include "core/engine/ParameterSmoothing.h"
 #include "core/engine/SynthEngine.h"
 
 using namespace testing_helpers;
 
 // Every output sample of a set of patches and note sequences, hashed over its bit pattern. The hashes were
-// recorded from the straightforward per-voice engine (GCC, glibc's libm, x86_64); any optimisation has to keep
-// them, bit for bit.
+// recorded from the straightforward per-voice engine (GCC, glibc's libm, x86_64), fed sample by sample; any
+// optimisation has to keep them, bit for bit.
 
 namespace
 {
@@ -56,11 +58,29 @@ private:
     uint64_t hash = 0xCBF29CE484222325ull;
 };
 
-constexpr int SMOOTHED[] = {ParamIndex::MAIN_VOLUME,  ParamIndex::MOD_LEVEL,     ParamIndex::MOD_FBK,
-                            ParamIndex::CAR_OFFSET,   ParamIndex::SUS_MOD,       ParamIndex::SUS_CAR,
-                            ParamIndex::CUTOFF,       ParamIndex::RESONANCE,     ParamIndex::SVF_MIX,
-                            ParamIndex::SUS_SVF,      ParamIndex::ENV_SVF_DEPTH, ParamIndex::UNISON_AMOUNT,
-                            ParamIndex::CHORUS_DEPTH, ParamIndex::DIST_AMOUNT};
+// What a scenario's note events see: the engine's held-note stack, and an engine that takes each event at the
+// sample where it is sent, after everything before that sample has been rendered.
+class Notes
+{
+public:
+    Notes(SynthEngine& e, std::function<void()> renderUpToNow)
+        : numHeldNotes(e.numHeldNotes), heldNotes(e.heldNotes), engine(e), flush(std::move(renderUpToNow))
+    {
+    }
+
+    void handleNoteEvent(NoteEvent event)
+    {
+        flush();
+        engine.handleNoteEvent(event);
+    }
+
+    const uint16_t& numHeldNotes;
+    const NoteEvent* heldNotes;
+
+private:
+    SynthEngine& engine;
+    std::function<void()> flush;
+};
 
 struct Scenario
 {
@@ -73,78 +93,96 @@ struct Scenario
     // Called at each block start with the block's targets; may change them (sweeps, toggles).
     std::function<void(int sample, ParameterSnapshot&, Rng&)> perBlock;
     // Called before each sample; sends note events.
-    std::function<void(int sample, SynthEngine&, Rng&)> events;
+    std::function<void(int sample, Notes&, Rng&)> events;
     uint64_t expected;
+    // Recorded with every smoothed parameter moving 0.005 of the way per sample, not with the table's own
+    // coefficients (only scenarios that change a parameter smoothed by 0.001 tell the two apart).
+    bool uniformSmoothing = false;
+    // The smoothed values start from 0, as in a new processor, instead of at their targets.
+    bool fromZero = false;
+    int minSoundingPercent = 50;
+    // The share that the engine must render as silence (where it skips the voices, the chorus and the
+    // distortion), so that the shortcuts are compared with the recording.
+    int minSilentPercent = 0;
 };
 
-// Drives the engine as the processor does: block values into all 17 snapshots at each block start, smoothed
-// values (one-pole toward the block value, in double) into all 17 snapshots before every sample.
-uint64_t renderHash(const Scenario& sc, bool vectorCore)
+// Drives the engine as the processor does: the block values at each block start, the block rendered in pieces
+// split at its note events, the smoothing inside the engine.
+uint64_t renderHash(const Scenario& sc, bool vectorCore, bool plain)
 {
     ScopedFlushDenormals ftz;
     SynthEngine engine;
     engine.useVectorCore = vectorCore;
+    engine.plainRendering = plain;
     // The noise seeds depend on how many units the process has built; fix them so the hash does not.
     DistortionUnit::seedNoise(engine.distortion[0].noiseState, 1000000ull);
     DistortionUnit::seedNoise(engine.distortion[1].noiseState, 2000000ull);
     getEnvelopeTables(sc.sampleRate);
     engine.prepare(sc.sampleRate);
+    if (sc.uniformSmoothing)
+    {
+        double uniform[NUM_PARAMETERS] = {};
+        for (int i = 0; i < NUM_PARAMETERS; ++i)
+            uniform[i] = PARAMETER_SMOOTHING[i] != 0.0 ? 0.005 : 0.0;
+        engine.smoothing.configure(uniform);
+    }
 
     ParameterSnapshot targets = defaultPatch();
     if (sc.patch)
         sc.patch(targets);
-    double current[NUM_PARAMETERS];
-    for (int i = 0; i < NUM_PARAMETERS; ++i)
-        current[i] = targets.blockValues[i];
-    applyParams(engine, targets);
+    engine.setBlockValues(targets.blockValues);
+    if (!sc.fromZero)
+        engine.smoothing.settle();
+
+    std::vector<float> left(static_cast<size_t>(sc.samples));
+    std::vector<float> right(static_cast<size_t>(sc.samples));
+    int n = 0;
+    int rendered = 0;
+    auto renderUpToNow = [&]
+    {
+        if (n > rendered)
+            engine.renderBlock(left.data() + rendered, right.data() + rendered, n - rendered);
+        rendered = n;
+    };
+    Notes notes(engine, renderUpToNow);
 
     Rng rng(sc.seed);
-    Fnv1a hash;
-    int sounding = 0;
     int blockLeft = 0;
-    for (int n = 0; n < sc.samples; ++n)
+    for (; n < sc.samples; ++n)
     {
         if (blockLeft == 0)
         {
+            renderUpToNow();
             blockLeft = sc.randomBlockSizes ? 1 + rng.below(512) : 512;
             if (sc.perBlock)
                 sc.perBlock(n, targets, rng);
-            for (Voice& v : engine.voices)
-                std::memcpy(v.params.blockValues, targets.blockValues, sizeof targets.blockValues);
-            std::memcpy(engine.params.blockValues, targets.blockValues, sizeof targets.blockValues);
-            engine.voiceCount = static_cast<uint8_t>(targets.blockValues[ParamIndex::VOICE_COUNT]);
+            engine.setBlockValues(targets.blockValues);
         }
         --blockLeft;
-        for (int i : SMOOTHED)
-        {
-            const double t = targets.blockValues[i];
-            if (std::abs(current[i] - t) > 1e-4)
-            {
-                current[i] += (t - current[i]) * 0.005;
-                if (std::abs(current[i] - t) < 1e-4)
-                    current[i] = t;
-            }
-            const float value = static_cast<float>(current[i]);
-            for (Voice& v : engine.voices)
-                v.params.smoothedValues[i] = value;
-            engine.params.smoothedValues[i] = value;
-        }
         if (sc.events)
-            sc.events(n, engine, rng);
-        const StereoSample s = engine.renderSample();
-        hash.add(s.left);
-        hash.add(s.right);
-        sounding += s.left != 0.0f || s.right != 0.0f ? 1 : 0;
+            sc.events(n, notes, rng);
+    }
+    renderUpToNow();
+    if (!plain)
+        EXPECT_GE(engine.silentSamples, static_cast<uint64_t>(sc.samples) * sc.minSilentPercent / 100) << sc.name;
+
+    Fnv1a hash;
+    int sounding = 0;
+    for (size_t k = 0; k < left.size(); ++k)
+    {
+        hash.add(left[k]);
+        hash.add(right[k]);
+        sounding += left[k] != 0.0f || right[k] != 0.0f ? 1 : 0;
     }
     // A scenario that renders silence, or never leaves the centre, would guard nothing.
-    EXPECT_GT(sounding, sc.samples / 2) << sc.name;
+    EXPECT_GT(sounding, static_cast<int64_t>(sc.samples) * sc.minSoundingPercent / 100) << sc.name;
     return hash.value();
 }
 
 // Random note traffic: note-ons on two channels with random velocities, note-offs of keys still down.
-std::function<void(int, SynthEngine&, Rng&)> randomNotes(int perThousand, int lowest, int span)
+std::function<void(int, Notes&, Rng&)> randomNotes(int perThousand, int lowest, int span)
 {
-    return [=](int, SynthEngine& e, Rng& rng)
+    return [=](int, Notes& e, Rng& rng)
     {
         if (rng.below(1000) >= perThousand)
             return;
@@ -161,9 +199,9 @@ std::function<void(int, SynthEngine&, Rng&)> randomNotes(int perThousand, int lo
     };
 }
 
-std::function<void(int, SynthEngine&, Rng&)> chord(int count, int first, int step, int releaseAt)
+std::function<void(int, Notes&, Rng&)> chord(int count, int first, int step, int releaseAt)
 {
-    return [=](int n, SynthEngine& e, Rng&)
+    return [=](int n, Notes& e, Rng&)
     {
         for (int k = 0; k < count; ++k)
         {
@@ -277,15 +315,16 @@ std::vector<Scenario> scenarios()
                      p.blockValues[ParamIndex::CHORUS_DEPTH] = rng.below(3) == 0 ? 0.0f : rng.unit();
                      p.blockValues[ParamIndex::MAIN_VOLUME] = rng.below(6) == 0 ? 0.0f : rng.unit();
                  },
-                 randomNotes(3, 36, 48), 0xe96cdafbd447f1f1ull});
+                 randomNotes(3, 36, 48), 0xe96cdafbd447f1f1ull, true});
     const struct
     {
         float rate;
         uint64_t expected;
-    } rates[] = {{22050.0f, 0xaf04eca73c0557beull},
-                 {44100.0f, 0x2895de3d64d8ac67ull},
-                 {88200.0f, 0x7332cfe524c18cabull},
-                 {192000.0f, 0xe2c3b5d6951f15efull}};
+        uint64_t expectedTableSmoothing;
+    } rates[] = {{22050.0f, 0xaf04eca73c0557beull, 0xaf3aeceb40bad0edull},
+                 {44100.0f, 0x2895de3d64d8ac67ull, 0xa15dd400174296f4ull},
+                 {88200.0f, 0x7332cfe524c18cabull, 0xb5a4f48db4efc5dfull},
+                 {192000.0f, 0xe2c3b5d6951f15efull, 0xf3942a75806a94d8ull}};
     for (const auto& r : rates)
     {
         s.push_back({"random patches", r.rate, 30000, static_cast<uint32_t>(r.rate), true, nullptr,
@@ -294,7 +333,7 @@ std::vector<Scenario> scenarios()
                          if (rng.below(4) == 0)
                              randomise(p, rng);
                      },
-                     randomNotes(6, 0, 128), r.expected});
+                     randomNotes(6, 0, 128), r.expected, true});
     }
     s.push_back({"near Nyquist modulators", 44100.0f, 20000, 9, false,
                  [](ParameterSnapshot& p)
@@ -311,7 +350,7 @@ std::vector<Scenario> scenarios()
                  },
                  [](int n, ParameterSnapshot& p, Rng&)
                  { p.blockValues[ParamIndex::PITCH_OFFSET] = 0.45f + static_cast<float>(n) * 0.000004f; },
-                 [](int n, SynthEngine& e, Rng&)
+                 [](int n, Notes& e, Rng&)
                  {
                      for (int k = 0; k < 12; ++k)
                          if (n == k * 1500)
@@ -331,7 +370,7 @@ std::vector<Scenario> scenarios()
                      if (rng.below(8) == 0)
                          p.blockValues[ParamIndex::VOICE_COUNT] = static_cast<float>(1 + rng.below(8));
                  },
-                 [](int n, SynthEngine& e, Rng& rng)
+                 [](int n, Notes& e, Rng& rng)
                  {
                      if (rng.below(40) != 0)
                          return;
@@ -343,6 +382,103 @@ std::vector<Scenario> scenarios()
                          e.handleNoteEvent(off(static_cast<uint8_t>(50 + rng.below(12))));
                  },
                  0x20f00aa0a978899dull});
+    // Driven exactly as the processor drives the engine: each parameter's own smoothing coefficient.
+    s.push_back({"distortion and chorus toggling, table smoothing", 48000.0f, 40000, 8, true,
+                 [](ParameterSnapshot& p)
+                 {
+                     setParam(p, ParamIndex::MOD_LEVEL, 0.7f);
+                     setParam(p, ParamIndex::MOD_FBK, 0.3f);
+                 },
+                 [](int, ParameterSnapshot& p, Rng& rng)
+                 {
+                     p.blockValues[ParamIndex::DIST_AMOUNT] = rng.below(3) == 0 ? 0.0f : rng.unit();
+                     p.blockValues[ParamIndex::CHORUS_DEPTH] = rng.below(3) == 0 ? 0.0f : rng.unit();
+                     p.blockValues[ParamIndex::MAIN_VOLUME] = rng.below(6) == 0 ? 0.0f : rng.unit();
+                 },
+                 randomNotes(3, 36, 48), 0xc42d7e913d932eadull});
+    for (const auto& r : rates)
+    {
+        s.push_back({"random patches, table smoothing", r.rate, 30000, static_cast<uint32_t>(r.rate) + 1, true, nullptr,
+                     [](int, ParameterSnapshot& p, Rng& rng)
+                     {
+                         if (rng.below(4) == 0)
+                             randomise(p, rng);
+                     },
+                     randomNotes(6, 0, 128), r.expectedTableSmoothing});
+    }
+    s.push_back({"processor start: smoothing from zero", 48000.0f, 30000, 11, true,
+                 [](ParameterSnapshot& p)
+                 {
+                     setParam(p, ParamIndex::MOD_LEVEL, 0.5f);
+                     setParam(p, ParamIndex::CHORUS_DEPTH, 0.6f);
+                     setParam(p, ParamIndex::DIST_AMOUNT, 0.4f);
+                 },
+                 nullptr, chord(8, 48, 4, 20000), 0xd09d58fd007dc194ull, false, true});
+    s.push_back({"distortion tail to its resting state, then notes", 48000.0f, 400000, 12, true,
+                 [](ParameterSnapshot& p)
+                 {
+                     heaviest(p);
+                     setParam(p, ParamIndex::CHORUS_DEPTH, 0.0f);
+                     setParam(p, ParamIndex::REL_CAR, 0.1f);
+                 },
+                 nullptr,
+                 [](int n, Notes& e, Rng&)
+                 {
+                     for (int k = 0; k < 16; ++k)
+                     {
+                         if (n == k * 7)
+                             e.handleNoteEvent(
+                                 on(static_cast<uint8_t>(40 + k * 3), 0, static_cast<uint8_t>(50 + k * 4)));
+                         if (n == 8000 + k * 5)
+                             e.handleNoteEvent(off(static_cast<uint8_t>(40 + k * 3)));
+                         if (n == 380000 + k * 3)
+                             e.handleNoteEvent(on(static_cast<uint8_t>(45 + k * 2), 0, 90));
+                     }
+                 },
+                 0xdc2b91837eb3c4d6ull, false, false, 5, 5});
+    s.push_back({"stereo width waiting in silence, then notes", 48000.0f, 110000, 13, true,
+                 [](ParameterSnapshot& p)
+                 {
+                     setParam(p, ParamIndex::CHORUS_DEPTH, 0.8f);
+                     setParam(p, ParamIndex::MOD_LEVEL, 0.4f);
+                 },
+                 nullptr,
+                 [](int n, Notes& e, Rng&)
+                 {
+                     for (int k = 0; k < 5; ++k)
+                     {
+                         if (n == 80000 + k * 7)
+                             e.handleNoteEvent(on(static_cast<uint8_t>(50 + k * 4)));
+                         if (n == 100000 + k * 5)
+                             e.handleNoteEvent(off(static_cast<uint8_t>(50 + k * 4)));
+                     }
+                 },
+                 0x3d34a039c61aaab7ull, false, false, 10, 50});
+    s.push_back({"silence with moving parameters between phrases", 44100.0f, 90000, 14, true,
+                 [](ParameterSnapshot& p)
+                 {
+                     setParam(p, ParamIndex::REL_CAR, 0.2f);
+                     setParam(p, ParamIndex::MOD_LEVEL, 0.3f);
+                 },
+                 [](int n, ParameterSnapshot& p, Rng& rng)
+                 {
+                     if (n >= 30000 && n < 60000)
+                     {
+                         p.blockValues[ParamIndex::MAIN_VOLUME] = 0.2f + 0.6f * rng.unit();
+                         p.blockValues[ParamIndex::CUTOFF] = rng.unit();
+                     }
+                 },
+                 [](int n, Notes& e, Rng&)
+                 {
+                     for (int k = 0; k < 6; ++k)
+                     {
+                         if (n == k * 7 || n == 60000 + k * 11)
+                             e.handleNoteEvent(on(static_cast<uint8_t>(48 + k * 5)));
+                         if (n == 4000 + k * 5 || n == 80000 + k * 3)
+                             e.handleNoteEvent(off(static_cast<uint8_t>(48 + k * 5)));
+                     }
+                 },
+                 0xb6c69b3dcb068f01ull, false, false, 20, 20});
     return s;
 }
 
@@ -354,12 +490,19 @@ class GoldenOutput : public ::testing::TestWithParam<int>
 TEST_P(GoldenOutput, RendersTheRecordedSamplesBitForBit)
 {
     const Scenario sc = scenarios()[static_cast<size_t>(GetParam())];
-    // The voice-by-voice core and the vector core (where the processor has one) must both give the recording.
-    for (bool vectorCore : {false, true})
+    // The voice-by-voice core and the vector core (where the processor has one), with all the engine's
+    // shortcuts, and the plain rendering without them, must all give the recording.
+    const struct
     {
-        const uint64_t h = renderHash(sc, vectorCore);
-        EXPECT_EQ(h, sc.expected) << sc.name << " at " << sc.sampleRate << " Hz, vector core " << vectorCore << ": 0x"
-                                  << std::hex << h << "ull";
+        bool vectorCore;
+        bool plain;
+        const char* way;
+    } ways[] = {{false, false, "voice-by-voice core"}, {true, false, "vector core"}, {false, true, "plain rendering"}};
+    for (const auto& w : ways)
+    {
+        const uint64_t h = renderHash(sc, w.vectorCore, w.plain);
+        EXPECT_EQ(h, sc.expected) << sc.name << " at " << sc.sampleRate << " Hz, " << w.way << ": 0x" << std::hex << h
+                                  << "ull";
     }
 }
 

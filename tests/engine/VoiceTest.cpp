@@ -394,3 +394,88 @@ TEST(VoiceControlInputs, NoOtherSnapshotFieldChangesAVoice)
     }
     EXPECT_EQ(others, 2 * NUM_PARAMETERS - 31) << "31 fields are the control part's inputs";
 }
+
+// The engine runs only the work part of a voice whose control state stands still while no field that the
+// state's course depends on changes. Every other field the control part reads must leave that course untouched.
+TEST(VoiceControlInputs, OnlyTheStateInputsSteerTheControlState)
+{
+    ScopedFlushDenormals ftz;
+    ParameterSnapshot patch = defaultPatch();
+    for (auto [index, value] : {std::pair{ParamIndex::UNISON_AMOUNT, 0.6f},
+                                {ParamIndex::MOD_LEVEL, 0.5f},
+                                {ParamIndex::ENV_SVF_DEPTH, 0.4f},
+                                {ParamIndex::GLIDE_TIME, 0.1f},
+                                {ParamIndex::ATK_CAR, 0.2f},
+                                {ParamIndex::ATK_SVF, 0.3f},
+                                {ParamIndex::SUS_CAR, 0.7f}})
+        setParam(patch, index, value);
+
+    // The state after every sample of a few notes with retriggers in the fade, released in the middle.
+    auto stateCourse = [](const ParameterSnapshot& p)
+    {
+        Voice v;
+        v.prepare(RATE);
+        v.params = p;
+        std::vector<double> course;
+        for (int note = 0; note < 3; ++note)
+        {
+            v.retrigger();
+            v.note = on(static_cast<uint8_t>(48 + note * 7), 0, static_cast<uint8_t>(60 + note * 30));
+            v.lastNoteOff = off(40);
+            for (int i = 0; i < 900; ++i)
+            {
+                if (i == 30 && note == 1)
+                    v.retrigger();
+                if (i == 600)
+                    v.release();
+                v.renderSample();
+                course.insert(course.end(),
+                              {v.glidePitch, v.fade, v.gate, v.carrierEnvelope.level, v.modulatorEnvelope.level,
+                               v.filterEnvelope.level, static_cast<double>(v.carrierEnvelope.stage),
+                               static_cast<double>(v.modulatorEnvelope.stage),
+                               static_cast<double>(v.filterEnvelope.stage), v.noteStarted ? 1.0 : 0.0});
+            }
+        }
+        return course;
+    };
+    const std::vector<double> reference = stateCourse(patch);
+
+    int workOnly = 0;
+    for (int array = 0; array < 2; ++array)
+    {
+        for (int i = 0; i < NUM_PARAMETERS; ++i)
+        {
+            ParameterSnapshot changed = patch;
+            float& field = array == 0 ? changed.blockValues[i] : changed.smoothedValues[i];
+            field = field == 0.9f ? 0.2f : 0.9f;
+            if (voice_detail::sameControlInputs(changed, patch) ||
+                !voice_detail::sameInputs(changed, patch, voice_detail::STATE_INPUT_MASK))
+                continue;
+            ++workOnly;
+            EXPECT_EQ(stateCourse(changed), reference)
+                << (array == 0 ? "block value " : "smoothed value ") << i << " steers the control state";
+        }
+    }
+    EXPECT_EQ(workOnly, 31 - 17) << "17 of the control part's 31 inputs steer its state";
+}
+
+// A change of the other inputs recomputes only the parts of the work they are listed with: every one of them
+// must be listed, once.
+TEST(VoiceControlInputs, EveryInputOutsideTheStateHasItsPartOfTheWork)
+{
+    int listed = 0;
+    for (int array = 0; array < 2; ++array)
+    {
+        for (int i = 0; i < NUM_PARAMETERS; ++i)
+        {
+            const bool control = voice_detail::CONTROL_INPUT_MASK.words[array * NUM_PARAMETERS + i] != 0;
+            const bool state = voice_detail::STATE_INPUT_MASK.words[array * NUM_PARAMETERS + i] != 0;
+            int entries = 0;
+            for (const auto& in : voice_detail::WORK_INPUTS)
+                entries += (in.smoothed == (array == 1) && in.index == i) ? 1 : 0;
+            EXPECT_EQ(entries, control && !state ? 1 : 0) << (array == 0 ? "block value " : "smoothed value ") << i;
+            listed += entries;
+        }
+    }
+    EXPECT_EQ(listed, 14);
+}

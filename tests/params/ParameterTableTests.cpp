@@ -1,3 +1,4 @@
+#include "core/engine/ParameterSmoothing.h"
 #include "core/params/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,16 @@ TEST(ParameterTable, FlagsAndCoefficientsMatchTheInstrumentsParameters)
     EXPECT_FALSE(PARAMETER_SPECS[ParamIndex::VOICE_COUNT].normalizeForEngine);
     EXPECT_EQ(smoothed, (std::vector<int>{5, 8, 9, 13, 16, 20, 22, 23, 24, 27, 29, 32, 33, 34}));
     EXPECT_EQ(slowSmoothing, (std::vector<int>{5, 8, 34}));
+}
+
+TEST(ParameterTable, TheEnginesOwnSmoothingListIsTheTables)
+{
+    // The engine's tests drive it with its own copy; it must be the table's.
+    for (int i = 0; i < NUM_PARAMETERS; ++i)
+    {
+        const auto& spec = PARAMETER_SPECS[i];
+        EXPECT_EQ(PARAMETER_SMOOTHING[i], spec.isSmoothed ? spec.smoothingCoefficient : 0.0) << spec.name;
+    }
 }
 
 TEST(ParameterTable, IdentifiersAndNamesAreUniqueAndMatchTheEngineIndices)

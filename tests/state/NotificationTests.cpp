@@ -132,6 +132,41 @@ TEST(Notification, ListenersMayRegisterAndUnregisterDuringDelivery)
     rig->removeListener(&late);
 }
 
+TEST(Notification, TheTimerRunsOnlyWhileSomebodyListens)
+{
+    StateRig rig;
+    EXPECT_FALSE(rig->isNotificationTimerRunning());
+    // Changes with nobody listening, on the message thread and on another, wake nothing.
+    rig->setParameterValue(ParamIndex::CUTOFF, 10.0f);
+    std::thread([&] { rig->getParameter(ParamIndex::RESONANCE)->setValueNotifyingHost(0.3f); }).join();
+    deliverNotifications();
+    EXPECT_FALSE(rig->isNotificationTimerRunning());
+
+    // They were made before the listener came and reach nobody.
+    RecordingListener listener(*rig);
+    rig->addListener(&listener);
+    EXPECT_TRUE(rig->isNotificationTimerRunning());
+    deliverNotifications();
+    EXPECT_TRUE(listener.calls.empty());
+
+    // After the last listener leaves, one more round delivers what is pending (to nobody), then the timer stops.
+    rig->setParameterValue(ParamIndex::MOD_LEVEL, 20.0f);
+    rig->removeListener(&listener);
+    EXPECT_TRUE(rig->isNotificationTimerRunning());
+    deliverNotifications();
+    EXPECT_FALSE(rig->isNotificationTimerRunning());
+    EXPECT_TRUE(listener.calls.empty());
+
+    // A listener that comes back hears what changes from then on, in order.
+    rig->setParameterValue(ParamIndex::CUTOFF, 30.0f);
+    rig->addListener(&listener);
+    rig->setParameterValue(ParamIndex::VOICE_COUNT, 4.0f);
+    rig->setParameterValue(ParamIndex::CUTOFF, 40.0f);
+    deliverNotifications();
+    EXPECT_EQ(listener.names(), (std::vector<juce::String>{"Voice Count", "Cutoff"}));
+    rig->removeListener(&listener);
+}
+
 TEST(Notification, PendingChangesDieWithTheStateManager)
 {
     StateRig rig;
