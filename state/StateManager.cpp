@@ -231,13 +231,18 @@ void StateManager::markPresetModified(ParameterIndex index)
 
 void StateManager::beginParameterGesture(ParameterIndex index)
 {
-    if (isValidIndex(index) && hostParameters[index] != nullptr)
+    if (!isValidIndex(index) || hostParameters[index] == nullptr)
+        return;
+    // Two controls may drive one parameter: the host sees one gesture while either holds it.
+    if (openGestures[index]++ == 0)
         hostParameters[index]->beginChangeGesture();
 }
 
 void StateManager::endParameterGesture(ParameterIndex index)
 {
-    if (isValidIndex(index) && hostParameters[index] != nullptr)
+    if (!isValidIndex(index) || hostParameters[index] == nullptr || openGestures[index] == 0)
+        return;
+    if (--openGestures[index] == 0)
         hostParameters[index]->endChangeGesture();
 }
 
@@ -519,7 +524,11 @@ void StateManager::randomizeParameter(const RandomizeRule& rule)
     if (r1 > rule.probability)
     {
         if (rule.resetWhenSkipped)
+        {
+            beginParameterGesture(index);
             resetParameter(index);
+            endParameterGesture(index);
+        }
         return;
     }
     const float r2 = random.nextFloat();
@@ -536,9 +545,14 @@ void StateManager::randomizeParameter(const RandomizeRule& rule)
         return;
 
     const float before = parameter->getValue();
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, t));
-    parameter->endChangeGesture();
+    beginParameterGesture(index);
+    // The host hears the step that the parameter keeps, never a value between steps.
+    const auto& range = PARAMETER_SPECS[index].range;
+    float normalized = juce::jlimit(0.0f, 1.0f, t);
+    if (range.interval > 0.0f)
+        normalized = range.convertTo0to1(range.snapToLegalValue(range.convertFrom0to1(normalized)));
+    parameter->setValueNotifyingHost(normalized);
+    endParameterGesture(index);
     if (!juce::exactlyEqual(parameter->getValue(), before))
         markPresetModified(index);
 }

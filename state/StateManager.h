@@ -39,6 +39,8 @@ public:
     }
     void setParameterValue(ParameterIndex index, float value);
     void setParameterValueNormalized(ParameterIndex index, float normalized);
+    // Counted: the host's gesture opens with the first begin and ends with the matching last end;
+    // an end without an open gesture does nothing.
     void beginParameterGesture(ParameterIndex index);
     void endParameterGesture(ParameterIndex index);
     void resetParameter(ParameterIndex index);
@@ -101,6 +103,8 @@ private:
     std::array<std::atomic<float>, NUM_PARAMETERS> internalValues{};
     std::array<std::atomic<float>*, NUM_PARAMETERS> valueSources{};
     std::array<juce::RangedAudioParameter*, NUM_PARAMETERS> hostParameters{};
+    // Gestures open per parameter, counted across the controls that asked (message thread).
+    std::array<int, NUM_PARAMETERS> openGestures{};
 
     juce::Random random;
 

@@ -3,6 +3,7 @@
 #include "ui/controls/ControlAnimation.h"
 #include "ui/controls/Dials.h"
 #include "ui/controls/MiniDials.h"
+#include "ui/controls/ParameterBinding.h"
 
 #include <gtest/gtest.h>
 
@@ -218,34 +219,55 @@ TEST(DialFamilies, EachPressIsOneGestureThePointerHidesAndComesBackWhereThePress
     }
 }
 
-TEST(DialFamilies, WheelStepsWithoutGestureReversesAndStepsOnceForSteppedControls)
+TEST(DialFamilies, WheelStepsAreShortGesturesAndSteppedControlsMoveOneStepPerNotchOfTravel)
 {
-    constexpr float linuxNotch = 50.0f / 256.0f;
+    constexpr float notch = WheelNotches::notch;
+    struct Turn
+    {
+        const char* name;
+        std::vector<float> deltas;
+        bool reversed;
+        int steps;
+    };
+    // Run in order on one control: the wheel's leftover travel carries over from turn to turn.
+    const std::vector<Turn> turns{
+        {"one notch", {notch}, false, 1},
+        {"twelve small deltas make one notch", std::vector<float>(12, notch / 12.0f), false, 1},
+        {"a reversed wheel", {notch}, true, -1},
+        {"three notches in one delta", {3.0f * notch}, false, 3},
+        {"half a notch", std::vector<float>(6, notch / 12.0f), false, 0},
+    };
+
     for (const auto& s : subjects())
     {
         SCOPED_TRACE(s.name);
         Bench b(s);
         const auto at = b.grab();
         const float mid = b.middle();
-        b.setNormalized(mid);
         b.host_.clear();
 
         if (b.step() > 0.0f)
         {
-            // Exactly one step per notch in the wheel's direction, however small or large the delta.
-            for (const float delta : {linuxNotch, 0.01f, 1.0f})
+            for (const auto& turn : turns)
             {
+                SCOPED_TRACE(turn.name);
                 b.setNormalized(mid);
-                b.mouse.wheel(*b.control, at, delta);
-                EXPECT_NEAR(b.normalized(), mid + b.step(), 1e-4f) << delta;
-                b.mouse.wheel(*b.control, at, -delta);
-                EXPECT_NEAR(b.normalized(), mid, 1e-4f) << delta;
-                b.mouse.wheel(*b.control, at, delta, true);
-                EXPECT_NEAR(b.normalized(), mid - b.step(), 1e-4f) << delta;
+                b.host_.clear();
+                for (const float delta : turn.deltas)
+                    b.mouse.wheel(*b.control, at, delta, turn.reversed);
+                EXPECT_NEAR(b.normalized(), mid + static_cast<float>(turn.steps) * b.step(), 1e-4f);
+                // Each change is one short gesture with one on-grid value.
+                const int changes = turn.steps == 0 ? 0 : 1;
+                EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::begin), changes);
+                EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::end), changes);
+                EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::value), changes);
+                EXPECT_EQ(b.host_.valuesOutsideGestures(), 0);
             }
         }
         else
         {
+            b.setNormalized(mid);
+            b.host_.clear();
             b.mouse.wheel(*b.control, at, 0.1f);
             EXPECT_NEAR(b.normalized(), mid + 0.1f, 1e-4f);
             b.mouse.wheel(*b.control, at, 0.1f, true);
@@ -254,18 +276,21 @@ TEST(DialFamilies, WheelStepsWithoutGestureReversesAndStepsOnceForSteppedControl
             b.mouse.wheel(*b.control, at, 0.1f);
             juce::ModifierKeys::currentModifiers = {};
             EXPECT_NEAR(b.normalized(), mid + 0.025f, 1e-4f);
+            EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::begin), 3);
+            EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::end), 3);
+            EXPECT_EQ(b.host_.valuesOutsideGestures(), 0);
         }
 
-        // Clamped at both ends.
+        // Clamped at both ends, where a step sends nothing at all.
         b.setNormalized(1.0f);
-        b.mouse.wheel(*b.control, at, linuxNotch);
+        b.host_.clear();
+        b.mouse.wheel(*b.control, at, notch);
         EXPECT_FLOAT_EQ(b.normalized(), 1.0f);
         b.setNormalized(0.0f);
-        b.mouse.wheel(*b.control, at, -linuxNotch);
+        b.host_.clear();
+        b.mouse.wheel(*b.control, at, -notch);
         EXPECT_FLOAT_EQ(b.normalized(), 0.0f);
-
-        EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::begin), 0);
-        EXPECT_EQ(b.host_.count(HostParameterRecorder::Event::end), 0);
+        EXPECT_TRUE(b.host_.events.empty());
     }
 }
 

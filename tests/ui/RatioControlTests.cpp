@@ -139,7 +139,7 @@ TEST(RatioControls, ValuesStopAtBothEndsAndComeBackAtOnce)
     EXPECT_NEAR(r.fineValue(), 0.025f, 1.0e-6f);
 }
 
-TEST(RatioControls, WheelStepsWithoutGestures)
+TEST(RatioControls, EachWheelStepIsOneShortGestureOfTheValueItMoves)
 {
     struct Case
     {
@@ -175,7 +175,8 @@ TEST(RatioControls, WheelStepsWithoutGestures)
         juce::ModifierKeys::currentModifiers = {};
         EXPECT_EQ(r.coarse(), c.coarseAfter);
         EXPECT_NEAR(r.fineValue(), c.fineAfter, 1.0e-5f);
-        EXPECT_TRUE(r.gestures.calls.empty());
+        const std::string moved = c.onFine || c.shift ? "OP 2 Fine" : "OP 2 Coarse";
+        EXPECT_EQ(r.gestures.calls, (std::vector<std::string>{"+" + moved, "-" + moved}));
     }
 }
 

@@ -4,9 +4,9 @@
 #include "ui/controls/ControlAnimation.h"
 
 Button::Button(StateManager& manager, unsigned char index, int w, int h)
-    : color(TambColor::mid), width(w), height(h), stateManager(manager), parameterIndex(index),
-      spec(PARAMETER_SPECS[index]), colorAnimation_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0,
-                                                                                [this](float p) { stepColor(p); })),
+    : color(TambColor::mid), width(w), height(h), stateManager(manager), binding(manager, index), spec(binding.spec()),
+      colorAnimation_(
+          ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0, [this](float p) { stepColor(p); })),
       colorAnimationFast_(
           ControlAnimation::buildWith(juce::Easings::createEaseOut(), 75.0, [this](float p) { stepColor(p); }))
 {
@@ -14,7 +14,7 @@ Button::Button(StateManager& manager, unsigned char index, int w, int h)
     updater.addAnimator(colorAnimation_);
     updater.addAnimator(colorAnimationFast_);
 
-    on = lastOn = stateManager.getParameterValue(parameterIndex) >= 0.5f;
+    on = lastOn = binding.plain() >= 0.5f;
     color = on ? TambColor::bright : TambColor::mid;
 }
 
@@ -56,17 +56,14 @@ void Button::mouseExit(const juce::MouseEvent&)
 void Button::mouseDown(const juce::MouseEvent&)
 {
     // Every press toggles, so a double click toggles twice and leaves the value where it was.
-    stateManager.beginParameterGesture(parameterIndex);
-    const float normalized = spec.range.convertTo0to1(stateManager.getParameterValue(parameterIndex));
-    stateManager.setParameterValueNormalized(parameterIndex, normalized > 0.0f ? 0.0f : 1.0f);
-    stateManager.endParameterGesture(parameterIndex);
+    binding.setNormalized(binding.normalized() > 0.0f ? 0.0f : 1.0f);
 }
 
 void Button::parameterChanged(const juce::String& parameterID)
 {
     if (parameterID != spec.name)
         return;
-    on = stateManager.getParameterValue(parameterIndex) >= 0.5f;
+    on = binding.plain() >= 0.5f;
     if (on != lastOn)
         colorAnimationFast_.start();
     lastOn = on;

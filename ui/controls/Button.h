@@ -3,6 +3,7 @@
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,7 +43,7 @@ protected:
     const int width;
     const int height;
     StateManager& stateManager;
-    const unsigned char parameterIndex;
+    ParameterBinding binding;
     const ParameterSpec& spec;
 
 private:

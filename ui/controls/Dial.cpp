@@ -3,7 +3,6 @@
 #include "core/params/ThemeColours.h"
 #include "ui/InterfaceFont.h"
 #include "ui/controls/ControlAnimation.h"
-#include "ui/controls/PointerHold.h"
 
 namespace
 {
@@ -13,35 +12,29 @@ constexpr float fineDragPerPixel = 0.0002f; // 5000 pixels with Shift
 } // namespace
 
 Dial::Dial(StateManager& state, ParameterIndex index)
-    : color(TambColor::bright), parameterIndex(index), spec(PARAMETER_SPECS[index]), stateManager(state),
-      label(hovered, state, index), valueAnimation_(ControlAnimation::build(
-                                        [this](float p)
-                                        {
-                                            display += (target - display) * p;
-                                            repaint();
-                                        },
-                                        [this] { animating = false; })),
-      hoverAnimation_(ControlAnimation::build(
-          [this](float p)
-          {
-              const auto goal = active ? (hovered ? TambColor::hover : TambColor::bright) : TambColor::mid;
-              setColor(color.interpolatedWith(goal, p));
-              repaint();
-          }))
+    : color(TambColor::bright), stateManager(state), binding(state, index), spec(binding.spec()),
+      hoverAnimation_(
+          *this, color,
+          [this]
+          { return active ? (hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright) : TambColor::mid; },
+          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
+      label(hoverAnimation_.hoveredFlag(), state, index), valueAnimation_(ControlAnimation::build(
+                                                              [this](float p)
+                                                              {
+                                                                  display += (target - display) * p;
+                                                                  repaint();
+                                                              },
+                                                              [this] { animating = false; }))
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_);
+    updater.addAnimator(hoverAnimation_.animator());
 
     label.setColorValue(colorValue);
     label.onBeforeValueEntered = [this] { display = currentNormalized(); };
     label.onValueEntered = [this]
     {
         target = currentNormalized();
-        if (!animating)
-        {
-            animating = true;
-            valueAnimation_.start();
-        }
+        startValueAnimation();
     };
     label.onEditStart = [this]
     {
@@ -52,7 +45,7 @@ Dial::Dial(StateManager& state, ParameterIndex index)
     };
     label.onEditEnd = [this]
     {
-        if (!mouseHeld)
+        if (!pointer.isHolding())
             startTimer(labelHideMs);
     };
     addAndMakeVisible(label);
@@ -64,11 +57,6 @@ Dial::~Dial()
 {
     stopTimer();
     stateManager.removeListener(this);
-}
-
-float Dial::currentNormalized() const
-{
-    return spec.range.convertTo0to1(stateManager.getParameterValue(parameterIndex));
 }
 
 float Dial::drawnValue() const
@@ -100,75 +88,82 @@ void Dial::showValue()
     label.getEditor().setVisible(true);
 }
 
+void Dial::startValueAnimation()
+{
+    if (!animating)
+    {
+        animating = true;
+        valueAnimation_.start();
+    }
+}
+
 //==============================================================================
 void Dial::mouseEnter(const juce::MouseEvent&)
 {
-    hovered = true;
-    hoverAnimation_.start();
+    hoverAnimation_.enter();
 }
 
 void Dial::mouseExit(const juce::MouseEvent&)
 {
-    hovered = false;
-    hoverAnimation_.start();
+    hoverAnimation_.exit();
 }
 
 void Dial::mouseDown(const juce::MouseEvent& e)
 {
-    mouseHeld = true;
+    pointer.press(e);
     // A hide timer left from an earlier release must not take the value away while the button is held.
     stopTimer();
     label.endEdit();
     showValue();
-    PointerHold::begin(e);
     target = currentNormalized();
     lastMousePosition = e.getPosition();
-    stateManager.beginParameterGesture(parameterIndex);
+    binding.beginGesture();
 }
 
 void Dial::mouseDrag(const juce::MouseEvent& e)
 {
+    if (!pointer.isHolding())
+        return;
     showValue();
     valueAnimation_.complete();
     const int dy = e.getPosition().y - lastMousePosition.y;
     lastMousePosition = e.getPosition();
     const float perPixel = e.mods.isShiftDown() ? fineDragPerPixel : dragPerPixel;
     target = juce::jlimit(0.0f, 1.0f, target - static_cast<float>(dy) * perPixel);
-    stateManager.setParameterValueNormalized(parameterIndex, target);
+    binding.setNormalized(target);
     display = target;
     label.refreshText();
 }
 
 void Dial::mouseUp(const juce::MouseEvent& e)
 {
-    mouseHeld = false;
+    if (!pointer.releaseAtPress(*this, e))
+        return;
     startTimer(labelHideMs);
-    PointerHold::endAtPress(*this, e);
-    stateManager.endParameterGesture(parameterIndex);
+    binding.endGesture();
 }
 
 void Dial::mouseDoubleClick(const juce::MouseEvent&)
 {
     display = currentNormalized();
-    resetInOwnGesture(stateManager, parameterIndex, spec.defaultValue);
+    binding.reset();
     target = currentNormalized();
-    if (!animating)
-    {
-        animating = true;
-        valueAnimation_.start();
-    }
+    startValueAnimation();
     label.refreshText();
 }
 
 void Dial::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    // The wheel leaves a half-typed value alone: neither sent nor hidden.
+    if (label.isTyping())
+        return;
     showValue();
     valueAnimation_.complete();
     float k = e.mods.isShiftDown() ? 0.25f : 1.0f;
     if (wheel.isReversed)
         k = -k;
     target = juce::jlimit(0.0f, 1.0f, currentNormalized() + wheel.deltaY * k);
-    stateManager.setParameterValueNormalized(parameterIndex, target);
+    binding.setNormalized(target);
     display = target;
     startTimer(labelHideMs);
     label.refreshText();
@@ -185,9 +180,12 @@ void Dial::parameterChanged(const juce::String& parameterName)
 
 void Dial::timerCallback()
 {
+    stopTimer();
+    // Hiding the entry would take its focus and apply what is typed so far.
+    if (label.isTyping())
+        return;
     labelShown = false;
     label.getEditor().setVisible(false);
-    stopTimer();
     repaint();
 }
 

@@ -3,6 +3,7 @@
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/controls/ParameterLabel.h"
 
 #include <juce_animation/juce_animation.h>
@@ -11,7 +12,7 @@
 // The synth panel's large control: draws a parameter's value as a shape, its short name in a band
 // at the bottom, and edits the value by vertical drag, wheel, double click (default) or typing
 // into the band. Subclasses only paint.
-class Dial : public juce::SettableTooltipClient, public juce::Component, public ParameterListener, public juce::Timer
+class Dial : public juce::Component, public ParameterListener, public juce::Timer
 {
 public:
     Dial(StateManager& stateManager, ParameterIndex parameterIndex);
@@ -42,7 +43,7 @@ public:
     ParameterLabel& getLabel() noexcept { return label; }
     juce::Colour getColor() const noexcept { return color; }
     const juce::Value& getColorValue() const noexcept { return colorValue; }
-    bool isHovered() const noexcept { return hovered; }
+    bool isHovered() const noexcept { return hoverAnimation_.isHovered(); }
     bool isLabelShown() const noexcept { return labelShown; }
     bool isAnimating() const noexcept { return animating; }
     // The normalised value that the paint draws.
@@ -58,28 +59,29 @@ protected:
     juce::Colour color;
 
 private:
-    float currentNormalized() const;
+    float currentNormalized() const { return binding.normalized(); }
     void showValue();
     void setColor(juce::Colour newColor);
+    void startValueAnimation();
 
-    const ParameterIndex parameterIndex;
+    StateManager& stateManager;
+    ParameterBinding binding;
     const ParameterSpec& spec;
     const int labelOffset = 27;
     const float fontHeight = 28.0f;
-    bool hovered = false;
-    StateManager& stateManager;
-    bool mouseHeld = false;
+    PointerHold pointer;
     juce::Point<int> lastMousePosition;
     // Declared before the label, which listens to it until the label's own destructor ends.
     juce::Value colorValue;
+    FrameAnimatorUpdater updater{*this};
+    // Before the label, which sets its hover flag.
+    HoverFade hoverAnimation_;
     ParameterLabel label;
     float target = 0.0f;
     float display = 0.0f;
     bool labelShown = false;
     bool animating = false;
-    FrameAnimatorUpdater updater{*this};
     juce::Animator valueAnimation_;
-    juce::Animator hoverAnimation_;
 
     JUCE_DECLARE_NON_COPYABLE(Dial)
 };

@@ -2,46 +2,27 @@
 
 #include "core/params/ThemeColours.h"
 #include "ui/controls/ControlAnimation.h"
-#include "ui/controls/PointerHold.h"
-
-#include <cmath>
-
-namespace
-{
-// One notch of a Linux mouse wheel, as JUCE reports it (50 / 256); smooth scrolling devices
-// step once per this much travel.
-constexpr float wheelNotch = 50.0f / 256.0f;
-} // namespace
 
 MiniDial::MiniDial(StateManager& state, ParameterIndex index, int w, int h, bool coarse)
-    : width(w), height(h), color(TambColor::bright), parameterIndex(index), spec(PARAMETER_SPECS[index]),
-      coarseDrag(coarse), stateManager(state), valueAnimation_(ControlAnimation::build(
-                                                   [this](float p)
-                                                   {
-                                                       display += (target - display) * p;
-                                                       repaint();
-                                                   },
-                                                   [this] { animating = false; })),
-      hoverAnimation_(ControlAnimation::build(
-          [this](float p)
-          {
-              color = color.interpolatedWith(hovered ? TambColor::hover : TambColor::bright, p);
-              repaint();
-          }))
+    : width(w), height(h), color(TambColor::bright), stateManager(state), binding(state, index), spec(binding.spec()),
+      coarseDrag(coarse), valueAnimation_(ControlAnimation::build(
+                              [this](float p)
+                              {
+                                  display += (target - display) * p;
+                                  repaint();
+                              },
+                              [this] { animating = false; })),
+      hoverAnimation_(*this, color,
+                      [this] { return hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright; })
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_);
+    updater.addAnimator(hoverAnimation_.animator());
     stateManager.addListener(this);
 }
 
 MiniDial::~MiniDial()
 {
     stateManager.removeListener(this);
-}
-
-float MiniDial::currentNormalized() const
-{
-    return spec.range.convertTo0to1(stateManager.getParameterValue(parameterIndex));
 }
 
 float MiniDial::drawnValue() const
@@ -63,47 +44,45 @@ void MiniDial::refreshColors()
 //==============================================================================
 void MiniDial::mouseEnter(const juce::MouseEvent&)
 {
-    hovered = true;
-    hoverAnimation_.start();
+    hoverAnimation_.enter();
 }
 
 void MiniDial::mouseExit(const juce::MouseEvent&)
 {
-    hovered = false;
-    hoverAnimation_.start();
+    hoverAnimation_.exit();
 }
 
 void MiniDial::mouseDown(const juce::MouseEvent& e)
 {
-    mouseHeld = true;
-    PointerHold::begin(e);
+    pointer.press(e);
     target = currentNormalized();
     lastMousePosition = e.getPosition();
-    stateManager.beginParameterGesture(parameterIndex);
+    binding.beginGesture();
 }
 
 void MiniDial::mouseDrag(const juce::MouseEvent& e)
 {
+    if (!pointer.isHolding())
+        return;
     valueAnimation_.complete();
     const int dy = e.getPosition().y - lastMousePosition.y;
     lastMousePosition = e.getPosition();
     const float pixelsPerRange = coarseDrag ? 100.0f : (e.mods.isShiftDown() ? 5000.0f : 200.0f);
     target = juce::jlimit(0.0f, 1.0f, target - static_cast<float>(dy) / pixelsPerRange);
-    stateManager.setParameterValueNormalized(parameterIndex, target);
+    binding.setNormalized(target);
     display = target;
 }
 
 void MiniDial::mouseUp(const juce::MouseEvent& e)
 {
-    mouseHeld = false;
-    PointerHold::endAtPress(*this, e);
-    stateManager.endParameterGesture(parameterIndex);
+    if (pointer.releaseAtPress(*this, e))
+        binding.endGesture();
 }
 
 void MiniDial::mouseDoubleClick(const juce::MouseEvent&)
 {
     display = currentNormalized();
-    resetInOwnGesture(stateManager, parameterIndex, spec.defaultValue);
+    binding.reset();
     target = currentNormalized();
     if (!animating)
     {
@@ -116,28 +95,14 @@ float MiniDial::wheelTarget(const juce::MouseWheelDetails& wheel, float k)
 {
     const float current = currentNormalized();
     const auto& range = spec.range;
-    if (range.interval <= 0.0f)
+    if (!binding.isStepped())
         return current + wheel.deltaY * k;
 
-    // A stepped value moves one step per notch in the wheel's direction: the raw delta of a
-    // notch is a fraction of a step here or several steps there, depending on the platform.
-    float direction = 0.0f;
-    if (wheel.isSmooth)
-    {
-        smoothWheelRemainder += wheel.deltaY * (k < 0.0f ? -1.0f : 1.0f);
-        if (std::abs(smoothWheelRemainder) >= wheelNotch)
-        {
-            direction = smoothWheelRemainder > 0.0f ? 1.0f : -1.0f;
-            smoothWheelRemainder = 0.0f;
-        }
-    }
-    else if (wheel.deltaY != 0.0f)
-    {
-        direction = (wheel.deltaY * k) > 0.0f ? 1.0f : -1.0f;
-    }
+    // A stepped value moves one step per notch of travel in the wheel's direction, however the
+    // device divides the travel into events.
+    const int notches = wheelNotches.add(wheel.deltaY * (k < 0.0f ? -1.0f : 1.0f));
     const float step = range.interval / (range.end - range.start);
-    return range.convertTo0to1(
-        range.snapToLegalValue(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, current + direction * step))));
+    return binding.legalNormalized(current + static_cast<float>(notches) * step);
 }
 
 void MiniDial::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -147,7 +112,7 @@ void MiniDial::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelD
     if (wheel.isReversed)
         k = -k;
     target = juce::jlimit(0.0f, 1.0f, wheelTarget(wheel, k));
-    stateManager.setParameterValueNormalized(parameterIndex, target);
+    binding.setNormalized(target);
     display = target;
 }
 

@@ -3,13 +3,14 @@
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A small icon-sized control that draws its parameter's value as a little picture and is changed
 // like a dial: vertical drag, wheel, double click to reset. No name band, no text entry.
-class MiniDial : public juce::SettableTooltipClient, public juce::Component, public ParameterListener
+class MiniDial : public juce::Component, public ParameterListener
 {
 public:
     MiniDial(StateManager& stateManager, ParameterIndex parameterIndex, int width, int height, bool coarseDrag);
@@ -31,7 +32,7 @@ public:
     void parameterChanged(const juce::String& parameterName) override;
 
     juce::Colour getColor() const noexcept { return color; }
-    bool isHovered() const noexcept { return hovered; }
+    bool isHovered() const noexcept { return hoverAnimation_.isHovered(); }
     bool isAnimating() const noexcept { return animating; }
     bool isCoarse() const noexcept { return coarseDrag; }
     float drawnValue() const;
@@ -43,23 +44,22 @@ protected:
     juce::Colour color;
 
 private:
-    float currentNormalized() const;
+    float currentNormalized() const { return binding.normalized(); }
     float wheelTarget(const juce::MouseWheelDetails& wheel, float k);
 
-    const ParameterIndex parameterIndex;
-    const ParameterSpec& spec;
-    bool hovered = false;
-    const bool coarseDrag;
     StateManager& stateManager;
-    bool mouseHeld = false;
+    ParameterBinding binding;
+    const ParameterSpec& spec;
+    const bool coarseDrag;
+    PointerHold pointer;
+    WheelNotches wheelNotches;
     juce::Point<int> lastMousePosition;
     float target = 0.0f;
     float display = 0.0f;
-    float smoothWheelRemainder = 0.0f;
     bool animating = false;
     FrameAnimatorUpdater updater{*this};
     juce::Animator valueAnimation_;
-    juce::Animator hoverAnimation_;
+    HoverFade hoverAnimation_;
 
     JUCE_DECLARE_NON_COPYABLE(MiniDial)
 };

@@ -6,7 +6,8 @@
 const juce::String ParameterLabel::allowedCharacters{"0123456789.-+"};
 
 ParameterLabel::ParameterLabel(bool& hoveredFlag, StateManager& state, ParameterIndex index)
-    : parameterIndex(index), stateManager(state), textColor(TambColor::bright), ownerHovered(hoveredFlag)
+    : parameterIndex(index), stateManager(state), binding(state, index), textColor(TambColor::bright),
+      ownerHovered(hoveredFlag)
 {
     editor.setMultiLine(false);
     editor.setReturnKeyStartsNewLine(false);
@@ -162,7 +163,7 @@ void ParameterLabel::commit()
 {
     call(onBeforeValueEntered);
     const auto typed = static_cast<float>(editor.getText().getDoubleValue());
-    stateManager.setParameterValue(parameterIndex, typed);
+    binding.setPlain(typed);
     text = stateManager.getParameterText(parameterIndex, maxLength);
     showText(text, true);
     call(onValueEntered);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/StateManager.h"
+#include "ui/controls/ParameterBinding.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -67,6 +68,8 @@ private:
     juce::TextEditor editor;
     const ParameterIndex parameterIndex;
     StateManager& stateManager;
+    // A typed value reaches the host as one short gesture of its own.
+    ParameterBinding binding;
     juce::Colour textColor;
     juce::Value* boundColorValue = nullptr;
     juce::String text;

@@ -1,8 +1,6 @@
 #include "ui/controls/Ratio.h"
 
 #include "core/params/ThemeColours.h"
-#include "ui/controls/ControlAnimation.h"
-#include "ui/controls/PointerHold.h"
 #include "ui/controls/RatioGlyphs.h"
 
 #include <cmath>
@@ -24,25 +22,18 @@ float cachedUnlessChanged(float cached, float stored, const juce::NormalisableRa
 }
 } // namespace
 
-Ratio::Ratio(StateManager& manager, unsigned char coarse, unsigned char fine)
-    : color(TambColor::bright), coarseIndex(coarse), fineIndex(fine), stateManager(manager),
-      hoverAnimation_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0,
-                                                  [this](float p)
-                                                  {
-                                                      color = color.interpolatedWith(
-                                                          hovered ? TambColor::hover : TambColor::bright, p);
-                                                      repaint();
-                                                  }))
+Ratio::Ratio(StateManager& manager, unsigned char coarseIndex, unsigned char fineIndex)
+    : color(TambColor::bright), stateManager(manager), coarse(manager, coarseIndex), fine(manager, fineIndex),
+      coarseSpec(coarse.spec()), fineSpec(fine.spec()),
+      hoverAnimation_(*this, color,
+                      [this] { return hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright; })
 {
     stateManager.addListener(this);
     halfGlyph = RatioGlyphs::makeHalf();
     narrowDigits = RatioGlyphs::makeNarrowDigits();
     wideDigits = RatioGlyphs::makeWideDigits();
-    updater.addAnimator(hoverAnimation_);
-    coarseSpec = PARAMETER_SPECS[coarseIndex];
-    fineSpec = PARAMETER_SPECS[fineIndex];
-    coarseValue = coarseSpec.range.convertTo0to1(stateManager.getParameterValue(coarseIndex));
-    fineValue = fineSpec.range.convertTo0to1(stateManager.getParameterValue(fineIndex));
+    updater.addAnimator(hoverAnimation_.animator());
+    readValues();
 }
 
 Ratio::~Ratio()
@@ -52,45 +43,46 @@ Ratio::~Ratio()
 
 void Ratio::readValues()
 {
-    coarseValue = coarseSpec.range.convertTo0to1(stateManager.getParameterValue(coarseIndex));
-    fineValue = fineSpec.range.convertTo0to1(stateManager.getParameterValue(fineIndex));
+    coarseValue = coarse.normalized();
+    fineValue = fine.normalized();
 }
 
 void Ratio::sendCoarse()
 {
     coarseValue = juce::jlimit(0.0f, 1.0f, coarseValue);
-    stateManager.setParameterValueNormalized(coarseIndex, coarseValue);
+    coarse.setNormalized(coarseValue);
 }
 
 void Ratio::sendFine()
 {
     fineValue = juce::jlimit(0.0f, 1.0f, fineValue);
-    stateManager.setParameterValueNormalized(fineIndex, fineValue);
+    fine.setNormalized(fineValue);
 }
 
 void Ratio::mouseEnter(const juce::MouseEvent&)
 {
-    hovered = true;
-    hoverAnimation_.start();
+    hoverAnimation_.enter();
 }
 
 void Ratio::mouseExit(const juce::MouseEvent&)
 {
-    hovered = false;
-    hoverAnimation_.start();
+    hoverAnimation_.exit();
 }
 
 void Ratio::mouseDown(const juce::MouseEvent& e)
 {
-    PointerHold::begin(e);
+    pointer.press(e);
     readValues();
     lastMousePosition = e.getPosition();
-    stateManager.beginParameterGesture(coarseIndex);
-    stateManager.beginParameterGesture(fineIndex);
+    // Shift may come and go during the drag: both parameters are held.
+    coarse.beginGesture();
+    fine.beginGesture();
 }
 
 void Ratio::mouseDrag(const juce::MouseEvent& e)
 {
+    if (!pointer.isHolding())
+        return;
     const int dy = e.getPosition().y - lastMousePosition.y;
     lastMousePosition = e.getPosition();
     if (e.mods.isShiftDown())
@@ -107,19 +99,17 @@ void Ratio::mouseDrag(const juce::MouseEvent& e)
 
 void Ratio::mouseUp(const juce::MouseEvent& e)
 {
-    PointerHold::endAtPress(*this, e);
-    stateManager.endParameterGesture(coarseIndex);
-    stateManager.endParameterGesture(fineIndex);
+    if (!pointer.releaseAtPress(*this, e))
+        return;
+    coarse.endGesture();
+    fine.endGesture();
 }
 
 void Ratio::mouseDoubleClick(const juce::MouseEvent&)
 {
-    // Only the coarse step goes back to ratio 1; the fine value stays. JUCE calls this after the
-    // second release, so the reset brings its own gesture for the host to record it.
-    stateManager.beginParameterGesture(coarseIndex);
-    stateManager.setParameterValue(coarseIndex, coarseSpec.defaultValue);
-    stateManager.endParameterGesture(coarseIndex);
-    coarseValue = coarseSpec.range.convertTo0to1(stateManager.getParameterValue(coarseIndex));
+    // Only the coarse step goes back to ratio 1; the fine value stays.
+    coarse.reset();
+    coarseValue = coarse.normalized();
 }
 
 void Ratio::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -141,10 +131,8 @@ void Ratio::parameterChanged(const juce::String& parameterID)
 {
     if (parameterID != coarseSpec.name && parameterID != fineSpec.name)
         return;
-    coarseValue = cachedUnlessChanged(
-        coarseValue, coarseSpec.range.convertTo0to1(stateManager.getParameterValue(coarseIndex)), coarseSpec.range);
-    fineValue = cachedUnlessChanged(fineValue, fineSpec.range.convertTo0to1(stateManager.getParameterValue(fineIndex)),
-                                    fineSpec.range);
+    coarseValue = cachedUnlessChanged(coarseValue, coarse.normalized(), coarseSpec.range);
+    fineValue = cachedUnlessChanged(fineValue, fine.normalized(), fineSpec.range);
     repaint();
 }
 
@@ -160,7 +148,7 @@ void Ratio::drawGlyph(juce::Graphics& g, const juce::Path& glyph, float x) const
 void Ratio::paint(juce::Graphics& g)
 {
     g.setColour(color);
-    const int n = juce::jlimit(0, 32, static_cast<int>(stateManager.getParameterValue(coarseIndex)));
+    const int n = juce::jlimit(0, 32, static_cast<int>(coarse.plain()));
     if (n >= 10)
     {
         drawGlyph(g, narrowDigits[static_cast<size_t>(n / 10)], 12.0f);

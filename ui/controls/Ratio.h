@@ -3,6 +3,7 @@
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,20 +41,20 @@ private:
     void sendFine();
     void drawGlyph(juce::Graphics&, const juce::Path& glyph, float x) const;
 
-    const unsigned char coarseIndex;
-    const unsigned char fineIndex;
-    ParameterSpec coarseSpec;
-    ParameterSpec fineSpec;
     StateManager& stateManager;
+    ParameterBinding coarse;
+    ParameterBinding fine;
+    const ParameterSpec& coarseSpec;
+    const ParameterSpec& fineSpec;
+    PointerHold pointer;
     juce::Path halfGlyph;
     std::array<juce::Path, 10> narrowDigits;
     std::array<juce::Path, 10> wideDigits;
     juce::Point<int> lastMousePosition;
     float coarseValue = 0.0f;
     float fineValue = 0.0f;
-    bool hovered = false;
     FrameAnimatorUpdater updater{*this};
-    juce::Animator hoverAnimation_;
+    HoverFade hoverAnimation_;
 
     JUCE_DECLARE_NON_COPYABLE(Ratio)
 };

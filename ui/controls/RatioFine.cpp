@@ -2,8 +2,6 @@
 
 #include "core/params/ThemeColours.h"
 #include "ui/InterfaceFont.h"
-#include "ui/controls/ControlAnimation.h"
-#include "ui/controls/PointerHold.h"
 
 namespace
 {
@@ -12,17 +10,12 @@ constexpr float fineStepPerEvent = 0.001f;
 } // namespace
 
 RatioFine::RatioFine(StateManager& manager, unsigned char index)
-    : color(TambColor::bright), parameterIndex(index), spec(PARAMETER_SPECS[index]), stateManager(manager),
-      hoverAnimation_(ControlAnimation::buildWith(juce::Easings::createEaseInOut(), 200.0,
-                                                  [this](float p)
-                                                  {
-                                                      color = color.interpolatedWith(
-                                                          hovered ? TambColor::hover : TambColor::bright, p);
-                                                      repaint();
-                                                  }))
+    : color(TambColor::bright), stateManager(manager), binding(manager, index), spec(binding.spec()),
+      hoverAnimation_(*this, color,
+                      [this] { return hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright; })
 {
     stateManager.addListener(this);
-    updater.addAnimator(hoverAnimation_);
+    updater.addAnimator(hoverAnimation_.animator());
     readValue();
 }
 
@@ -33,37 +26,37 @@ RatioFine::~RatioFine()
 
 void RatioFine::readValue()
 {
-    value = spec.range.convertTo0to1(stateManager.getParameterValue(parameterIndex));
+    value = binding.normalized();
 }
 
 void RatioFine::send()
 {
     value = juce::jlimit(0.0f, 1.0f, value);
-    stateManager.setParameterValueNormalized(parameterIndex, value);
+    binding.setNormalized(value);
 }
 
 void RatioFine::mouseEnter(const juce::MouseEvent&)
 {
-    hovered = true;
-    hoverAnimation_.start();
+    hoverAnimation_.enter();
 }
 
 void RatioFine::mouseExit(const juce::MouseEvent&)
 {
-    hovered = false;
-    hoverAnimation_.start();
+    hoverAnimation_.exit();
 }
 
 void RatioFine::mouseDown(const juce::MouseEvent& e)
 {
-    PointerHold::begin(e);
+    pointer.press(e);
     readValue();
     lastMousePosition = e.getPosition();
-    stateManager.beginParameterGesture(parameterIndex);
+    binding.beginGesture();
 }
 
 void RatioFine::mouseDrag(const juce::MouseEvent& e)
 {
+    if (!pointer.isHolding())
+        return;
     // At most one step per event, however far the pointer moved.
     const int dy = juce::jlimit(-1, 1, e.getPosition().y - lastMousePosition.y);
     lastMousePosition = e.getPosition();
@@ -73,16 +66,13 @@ void RatioFine::mouseDrag(const juce::MouseEvent& e)
 
 void RatioFine::mouseUp(const juce::MouseEvent& e)
 {
-    PointerHold::endAtPress(*this, e);
-    stateManager.endParameterGesture(parameterIndex);
+    if (pointer.releaseAtPress(*this, e))
+        binding.endGesture();
 }
 
 void RatioFine::mouseDoubleClick(const juce::MouseEvent&)
 {
-    // JUCE calls this after the second release: the reset brings its own gesture.
-    stateManager.beginParameterGesture(parameterIndex);
-    stateManager.setParameterValue(parameterIndex, spec.defaultValue);
-    stateManager.endParameterGesture(parameterIndex);
+    binding.reset();
     readValue();
 }
 

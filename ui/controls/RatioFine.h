@@ -3,6 +3,7 @@
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,14 +37,14 @@ private:
     void readValue();
     void send();
 
-    const unsigned char parameterIndex;
-    const ParameterSpec& spec;
     StateManager& stateManager;
+    ParameterBinding binding;
+    const ParameterSpec& spec;
+    PointerHold pointer;
     juce::Point<int> lastMousePosition;
     float value = 0.0f;
-    bool hovered = false;
     FrameAnimatorUpdater updater{*this};
-    juce::Animator hoverAnimation_;
+    HoverFade hoverAnimation_;
 
     JUCE_DECLARE_NON_COPYABLE(RatioFine)
 };
