@@ -111,7 +111,7 @@ TEST(SvfPlot, EveryDragEventSendsBothAxes)
     bench.mouse->release(bench.pad(), p);
 }
 
-TEST(SvfPlot, OnlyALeftButtonDragMovesThePad)
+TEST(SvfPlot, ARightButtonDragMovesNothingWhileAMiddleButtonDragMovesLikeTheLeft)
 {
     PadBench bench;
     bench.set(CUTOFF, 50);
@@ -122,11 +122,9 @@ TEST(SvfPlot, OnlyALeftButtonDragMovesThePad)
     bench.set(CUTOFF, 30);
     bench.set(RESONANCE, 70);
 
-    for (const auto buttons : {juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
-                               juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier)})
     {
         HostParameterRecorder cutoff(*bench.rig, CUTOFF), resonance(*bench.rig, RESONANCE);
-        bench.drag({{30, 0}, {0, -30}, {-50, 10}}, buttons);
+        bench.drag({{30, 0}, {0, -30}, {-50, 10}}, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
         EXPECT_FLOAT_EQ(bench.normalized(CUTOFF), 0.3f);
         EXPECT_FLOAT_EQ(bench.normalized(RESONANCE), 0.7f);
         // The gestures still open and close; nothing is sent in between.
@@ -137,11 +135,16 @@ TEST(SvfPlot, OnlyALeftButtonDragMovesThePad)
         // A press that moved nothing leaves the pointer where it was let go, not over stale targets.
         EXPECT_EQ(realPointer(), bench.toScreen(PadBench::centre() + juce::Point<float>(-20.0f, -20.0f)));
     }
-    // The right press kept the old targets; the next left press takes the current values.
-    EXPECT_NEAR(bench.pad().getTargetX(), 0.3f, 1.0e-5f);
-    bench.drag({{10, 0}});
+    // The right press kept the old targets; a middle press takes the current values and its
+    // drag and release behave as the left button's.
+    EXPECT_NEAR(bench.pad().getTargetX(), 0.6f, 1.0e-5f);
+    HostParameterRecorder cutoff(*bench.rig, CUTOFF);
+    bench.drag({{10, 0}}, juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier));
     EXPECT_NEAR(bench.normalized(CUTOFF), 0.35f, 1.0e-5f);
     EXPECT_NEAR(bench.normalized(RESONANCE), 0.7f, 1.0e-5f);
+    EXPECT_EQ(cutoff.valuesOutsideGestures(), 0);
+    const auto peak = bench.pad().pointerReturnPosition(0);
+    EXPECT_EQ(realPointer().x, bench.toScreen({static_cast<float>(peak.x), 0.0f}).x);
 }
 
 TEST(SvfPlot, WheelMovesResonanceOnly)
@@ -172,7 +175,10 @@ TEST(SvfPlot, WheelMovesResonanceOnly)
         EXPECT_NEAR(bench.normalized(RESONANCE), c.resonance, 1.0e-5f) << c.name;
         EXPECT_NEAR(bench.pad().getTargetY(), c.resonance, 1.0e-5f) << c.name;
         EXPECT_FLOAT_EQ(bench.normalized(CUTOFF), 0.4f) << c.name;
-        EXPECT_EQ(resonance.count(HostParameterRecorder::Event::begin), 0) << c.name;
+        // One short gesture around the one value.
+        EXPECT_EQ(resonance.count(HostParameterRecorder::Event::begin), 1) << c.name;
+        EXPECT_EQ(resonance.count(HostParameterRecorder::Event::end), 1) << c.name;
+        EXPECT_EQ(resonance.valuesOutsideGestures(), 0) << c.name;
         EXPECT_TRUE(bench.pad().isYLabelShown()) << c.name;
         EXPECT_FALSE(bench.pad().isXLabelShown()) << c.name;
     }

@@ -2,6 +2,7 @@
 
 #include "core/params/ThemeColours.h"
 #include "ui/InterfaceFont.h"
+#include "ui/controls/ControlAnimation.h"
 
 #include <algorithm>
 
@@ -12,23 +13,6 @@ constexpr float dragSensitivity = 0.005f;
 constexpr float fineDragSensitivity = 0.0002f;
 // The engine's threshold for the modulator's infinite release, in the engine's own precision.
 constexpr float infiniteReleaseThreshold = 0.99f;
-
-juce::String colourText(juce::Colour c)
-{
-    return juce::String::toHexString(static_cast<int>(c.getARGB()));
-}
-
-juce::Animator makeAnimator(double durationMs, std::function<void(float)> onValue,
-                            std::function<void()> onComplete = nullptr)
-{
-    auto builder = juce::ValueAnimatorBuilder{}
-                       .withEasing(juce::Easings::createEaseInOut())
-                       .withDurationMs(durationMs)
-                       .withValueChangedCallback(std::move(onValue));
-    if (onComplete != nullptr)
-        builder = builder.withOnCompleteCallback(std::move(onComplete));
-    return builder.build();
-}
 
 const juce::String stageNames[4] = {"atk", "dec", "sus", "rel"};
 const juce::Rectangle<int> stageNameAreas[4] = {
@@ -43,60 +27,57 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
     : stateManager(manager),
       accentColor(accent), colors{TambColor::accentOne, TambColor::accentTwo, TambColor::bright, TambColor::mid},
       textColor(TambColor::bright), handleColors{TambColor::bright, TambColor::bright, TambColor::bright},
-      indices(stageIndices), specs{&PARAMETER_SPECS[stageIndices[0]], &PARAMETER_SPECS[stageIndices[1]],
-                                   &PARAMETER_SPECS[stageIndices[2]], &PARAMETER_SPECS[stageIndices[3]]},
-      labels{ParameterLabel(hovered, manager, stageIndices[0]), ParameterLabel(hovered, manager, stageIndices[1]),
-             ParameterLabel(hovered, manager, stageIndices[2]), ParameterLabel(hovered, manager, stageIndices[3])},
-      infiniteRelease(hasInfiniteRelease), updater(*this), valueAnimation_(makeAnimator(
-                                                               200.0,
-                                                               [this](float v)
-                                                               {
-                                                                   for (size_t i = 0; i < 4; ++i)
-                                                                       displays[i] += (targets[i] - displays[i]) * v;
-                                                                   syncInfiniteRelease();
-                                                                   repaint();
-                                                               },
-                                                               [this]
-                                                               {
-                                                                   animating = false;
-                                                                   syncInfiniteRelease();
-                                                               })),
-      hoverAnimation_(makeAnimator(200.0,
-                                   [this](float v)
-                                   {
-                                       const auto target = !active   ? TambColor::mid
-                                                           : hovered ? TambColor::hover
-                                                                     : TambColor::bright;
-                                       textColor = textColor.interpolatedWith(target, v);
-                                       colorValue = colourText(textColor);
-                                       repaint();
-                                   })),
-      handleAnimation_(makeAnimator(200.0,
-                                    [this](float v)
-                                    {
-                                        const auto base = active ? TambColor::bright : TambColor::mid;
-                                        const auto highlight = active ? TambColor::hover : TambColor::mid;
-                                        const int hoveredHandle =
-                                            hoveredStage < 0 ? -1 : EnvelopeShape::handleOfStage(hoveredStage);
-                                        for (int h = 0; h < 3; ++h)
-                                        {
-                                            auto& c = handleColors[static_cast<size_t>(h)];
-                                            c = c.interpolatedWith(h == hoveredHandle ? highlight : base, v);
-                                        }
-                                        repaint();
-                                    })),
+      bindings{ParameterBinding(manager, stageIndices[0]), ParameterBinding(manager, stageIndices[1]),
+               ParameterBinding(manager, stageIndices[2]), ParameterBinding(manager, stageIndices[3])},
+      updater(*this),
+      hoverAnimation_(
+          *this, textColor,
+          [this] {
+              return !active ? TambColor::mid : hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright;
+          },
+          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
+      labels{ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[0]),
+             ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[1]),
+             ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[2]),
+             ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[3])},
+      infiniteRelease(hasInfiniteRelease), valueAnimation_(ControlAnimation::build(
+                                               [this](float v)
+                                               {
+                                                   for (size_t i = 0; i < 4; ++i)
+                                                       displays[i] += (targets[i] - displays[i]) * v;
+                                                   syncInfiniteRelease();
+                                                   repaint();
+                                               },
+                                               [this]
+                                               {
+                                                   animating = false;
+                                                   syncInfiniteRelease();
+                                               })),
+      handleAnimation_(ControlAnimation::build(
+          [this](float v)
+          {
+              const auto base = active ? TambColor::bright : TambColor::mid;
+              const auto highlight = active ? TambColor::hover : TambColor::mid;
+              const int hoveredHandle = hoveredStage < 0 ? -1 : EnvelopeShape::handleOfStage(hoveredStage);
+              for (int h = 0; h < 3; ++h)
+              {
+                  auto& c = handleColors[static_cast<size_t>(h)];
+                  c = c.interpolatedWith(h == hoveredHandle ? highlight : base, v);
+              }
+              repaint();
+          })),
       // Eased from where the shape stood when the change began, so it takes the whole 250 ms.
-      infAnimation_(makeAnimator(250.0,
-                                 [this](float v)
-                                 {
-                                     const float target = infiniteShown ? 1.0f : 0.0f;
-                                     infinitePhase = juce::jlimit(
-                                         0.0f, 1.0f, infiniteStartPhase + (target - infiniteStartPhase) * v);
-                                     repaint();
-                                 }))
+      infAnimation_(ControlAnimation::buildWith(
+          juce::Easings::createEaseInOut(), 250.0,
+          [this](float v)
+          {
+              const float target = infiniteShown ? 1.0f : 0.0f;
+              infinitePhase = juce::jlimit(0.0f, 1.0f, infiniteStartPhase + (target - infiniteStartPhase) * v);
+              repaint();
+          }))
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_);
+    updater.addAnimator(hoverAnimation_.animator());
     updater.addAnimator(infAnimation_);
     updater.addAnimator(handleAnimation_);
     readTargets();
@@ -131,7 +112,7 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
         };
         label.onEditEnd = [this]
         {
-            if (!mouseHeld)
+            if (!pointer.isHolding())
                 startTimer(labelHideDelayMs);
         };
         label.refreshText();
@@ -147,15 +128,14 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
 
 ADSR::~ADSR()
 {
-    for (auto* animator : {&valueAnimation_, &hoverAnimation_, &infAnimation_, &handleAnimation_})
+    for (auto* animator : {&valueAnimation_, &hoverAnimation_.animator(), &infAnimation_, &handleAnimation_})
         updater.removeAnimator(*animator);
     stateManager.removeListener(this);
 }
 
 float ADSR::getNormalizedValue(int stage) const
 {
-    const auto i = static_cast<size_t>(stage);
-    return specs[i]->range.convertTo0to1(stateManager.getParameterValue(indices[i]));
+    return bindings[static_cast<size_t>(stage)].normalized();
 }
 
 float ADSR::getDrawnValue(int stage) const
@@ -171,7 +151,7 @@ juce::Colour ADSR::getFillColor() const
 void ADSR::readTargets()
 {
     for (size_t i = 0; i < 4; ++i)
-        targets[i] = stateManager.getParameterValue(indices[i]) * 0.01f;
+        targets[i] = bindings[i].plain() * 0.01f;
 }
 
 void ADSR::updateStageZones()
@@ -192,7 +172,7 @@ void ADSR::refreshColors()
     const auto c = active ? TambColor::bright : TambColor::mid;
     textColor = c;
     handleColors.fill(c);
-    colorValue = colourText(c);
+    colorValue = ControlAnimation::colourText(c);
     colors = {TambColor::accentOne, TambColor::accentTwo, TambColor::bright, TambColor::mid};
 }
 
@@ -200,7 +180,7 @@ void ADSR::parameterChanged(const juce::String& parameterID)
 {
     for (size_t i = 0; i < 4; ++i)
     {
-        if (parameterID == specs[i]->name)
+        if (parameterID == bindings[i].spec().name)
         {
             repaint();
             labels[i].refreshText();
@@ -239,8 +219,7 @@ void ADSR::mouseMove(const juce::MouseEvent& e)
 
 void ADSR::mouseEnter(const juce::MouseEvent&)
 {
-    hovered = true;
-    hoverAnimation_.start();
+    hoverAnimation_.enter();
 }
 
 void ADSR::mouseExit(const juce::MouseEvent&)
@@ -250,8 +229,7 @@ void ADSR::mouseExit(const juce::MouseEvent&)
         hoveredStage = EnvelopeShape::NO_STAGE;
         handleAnimation_.start();
     }
-    hovered = false;
-    hoverAnimation_.start();
+    hoverAnimation_.exit();
 }
 
 void ADSR::showStageLabel(int stage)
@@ -267,8 +245,7 @@ void ADSR::mouseDown(const juce::MouseEvent& e)
     readTargets();
     updateStageZones();
     stopTimer();
-    mouseHeld = true;
-    e.source.enableUnboundedMouseMovement(true);
+    pointer.press(e);
 
     // The stage under the press itself, with the zones just computed: the last pointer movement
     // may be stale or missing.
@@ -291,14 +268,14 @@ void ADSR::mouseDown(const juce::MouseEvent& e)
             showStageLabel(stage);
             targets[static_cast<size_t>(stage)] = getNormalizedValue(stage);
         }
-        stateManager.beginParameterGesture(indices[EnvelopeShape::DECAY]);
-        stateManager.beginParameterGesture(indices[EnvelopeShape::SUSTAIN]);
+        binding(EnvelopeShape::DECAY).beginGesture();
+        binding(EnvelopeShape::SUSTAIN).beginGesture();
     }
     else
     {
         showStageLabel(grabbedStage);
         targets[static_cast<size_t>(grabbedStage)] = getNormalizedValue(grabbedStage);
-        stateManager.beginParameterGesture(indices[static_cast<size_t>(grabbedStage)]);
+        binding(grabbedStage).beginGesture();
     }
 }
 
@@ -306,7 +283,7 @@ void ADSR::setStage(int stage, float normalized)
 {
     const auto i = static_cast<size_t>(stage);
     targets[i] = juce::jlimit(0.0f, 1.0f, normalized);
-    stateManager.setParameterValueNormalized(indices[i], targets[i]);
+    bindings[i].setNormalized(targets[i]);
     displays[i] = targets[i];
     labels[i].refreshText();
 }
@@ -347,28 +324,19 @@ juce::Point<float> ADSR::pointerReturnPosition(int stage, float localY) const
 
 void ADSR::mouseUp(const juce::MouseEvent& e)
 {
-    mouseHeld = false;
-    startTimer(labelHideDelayMs);
     readTargets();
     updateStageZones();
-    e.source.enableUnboundedMouseMovement(false);
-
-    if (grabbedStage < 0)
+    // Onto the grabbed handle; after a press beside the handles, where the pointer stands.
+    const auto returnPoint = [this](juce::Point<float> at)
+    { return grabbedStage < 0 ? at : pointerReturnPosition(grabbedStage, at.y); };
+    if (!pointer.release(*this, e, returnPoint))
         return;
+    startTimer(labelHideDelayMs);
+    for (auto& b : bindings)
+        b.endGesture();
 
-    auto source = e.source;
-    const auto local = getLocalPoint(nullptr, source.getScreenPosition());
-    source.setScreenPosition(localPointToGlobal(pointerReturnPosition(grabbedStage, local.y)));
-
-    if (isKnee(grabbedStage))
-    {
-        stateManager.endParameterGesture(indices[EnvelopeShape::DECAY]);
-        stateManager.endParameterGesture(indices[EnvelopeShape::SUSTAIN]);
-    }
-    else
-    {
-        stateManager.endParameterGesture(indices[static_cast<size_t>(grabbedStage)]);
-    }
+    if (pointer.isSecondClick())
+        mouseDoubleClick(e);
 }
 
 void ADSR::mouseDoubleClick(const juce::MouseEvent&)
@@ -385,14 +353,9 @@ void ADSR::mouseDoubleClick(const juce::MouseEvent&)
     }
     const auto reset = [this](int stage)
     {
-        const auto i = static_cast<size_t>(stage);
-        // The double click arrives after the second release: the reset needs its own gesture for
-        // the host to record it.
-        stateManager.beginParameterGesture(indices[i]);
-        stateManager.setParameterValue(indices[i], specs[i]->defaultValue);
-        stateManager.endParameterGesture(indices[i]);
-        targets[i] = getNormalizedValue(stage);
-        labels[i].refreshText();
+        binding(stage).reset();
+        targets[static_cast<size_t>(stage)] = getNormalizedValue(stage);
+        labels[static_cast<size_t>(stage)].refreshText();
     };
     if (isKnee(grabbedStage))
     {
@@ -407,6 +370,11 @@ void ADSR::mouseDoubleClick(const juce::MouseEvent&)
         startValueAnimation();
 }
 
+bool ADSR::isTyping() const
+{
+    return std::any_of(labels.begin(), labels.end(), [](const ParameterLabel& l) { return l.isTyping(); });
+}
+
 void ADSR::startValueAnimation()
 {
     animating = true;
@@ -415,10 +383,13 @@ void ADSR::startValueAnimation()
 
 void ADSR::timerCallback()
 {
+    stopTimer();
+    // Hiding an entry would take its focus and apply what is typed so far.
+    if (isTyping())
+        return;
     labelShown.fill(false);
     for (auto& label : labels)
         label.getEditor().setVisible(false);
-    stopTimer();
     repaint();
 }
 

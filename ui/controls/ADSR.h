@@ -6,6 +6,7 @@
 #include "ui/AccentColor.h"
 #include "ui/AnimationClock.h"
 #include "ui/controls/EnvelopeShape.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/controls/ParameterLabel.h"
 
 #include <juce_animation/juce_animation.h>
@@ -75,12 +76,17 @@ public:
 
 private:
     std::array<juce::Colour, 3> handleColors;
-    const std::array<unsigned char, 4> indices;
-    std::array<const ParameterSpec*, 4> specs;
+    std::array<ParameterBinding, 4> bindings;
     std::array<bool, 4> labelShown{};
-    bool hovered = false;
     // Declared before the labels that listen to it, so it outlives them.
     juce::Value colorValue;
+    FrameAnimatorUpdater updater;
+
+public:
+    // Before the labels, which set its hover flag.
+    HoverFade hoverAnimation_;
+
+private:
     std::array<ParameterLabel, 4> labels;
     EnvelopeShape::Zones zones;
     std::array<float, 4> targets{};
@@ -90,15 +96,13 @@ private:
     bool infiniteShown = false;
     float infinitePhase = 0.0f;
     float infiniteStartPhase = 0.0f;
-    bool mouseHeld = false;
+    PointerHold pointer;
     int grabbedStage = EnvelopeShape::NO_STAGE;
     int hoveredStage = EnvelopeShape::NO_STAGE;
     juce::Point<int> lastMousePosition;
-    FrameAnimatorUpdater updater;
 
 public:
     juce::Animator valueAnimation_;
-    juce::Animator hoverAnimation_;
     juce::Animator handleAnimation_;
     juce::Animator infAnimation_;
 
@@ -112,6 +116,8 @@ private:
     void showStageLabel(int stage);
     void setStage(int stage, float normalized);
     bool isKnee(int stage) const { return stage == EnvelopeShape::DECAY || stage == EnvelopeShape::SUSTAIN; }
+    bool isTyping() const;
+    ParameterBinding& binding(int stage) { return bindings[static_cast<size_t>(stage)]; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ADSR)
 };

@@ -106,19 +106,19 @@ bool PointerHold::press(const juce::MouseEvent& e)
     const auto sinceRelease = (e.eventTime - releaseTime).inMilliseconds();
     secondClick = movedAway && e.getNumberOfClicks() == 1 && sinceRelease >= 0 &&
                   sinceRelease <= juce::MouseEvent::getDoubleClickTimeout() &&
-                  e.source.getScreenPosition().getDistanceFrom(returnedTo) <= doubleClickDistance;
+                  e.getScreenPosition().toFloat().getDistanceFrom(returnedTo) <= doubleClickDistance;
     movedAway = false;
     return secondClick;
 }
 
-bool PointerHold::release(const juce::Component& control, const juce::MouseEvent& e, juce::Point<float> returnPoint)
+bool PointerHold::release(const juce::Component& control, const juce::MouseEvent& e, const ReturnPoint& returnPoint)
 {
     if (!source.has_value())
         return false;
     source.reset();
     auto releasing = e.source;
     releasing.enableUnboundedMouseMovement(false);
-    returnedTo = control.localPointToGlobal(returnPoint);
+    returnedTo = control.localPointToGlobal(returnPoint(control.getLocalPoint(nullptr, releasing.getScreenPosition())));
     releasing.setScreenPosition(returnedTo);
     releaseTime = e.eventTime;
     const auto pressedAt = control.localPointToGlobal(e.mouseDownPosition);
@@ -129,7 +129,7 @@ bool PointerHold::release(const juce::Component& control, const juce::MouseEvent
 
 bool PointerHold::releaseAtPress(const juce::Component& control, const juce::MouseEvent& e)
 {
-    return release(control, e, e.mouseDownPosition);
+    return release(control, e, [&e](juce::Point<float>) { return e.mouseDownPosition; });
 }
 
 //==============================================================================

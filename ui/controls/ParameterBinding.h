@@ -67,10 +67,12 @@ public:
     // Returns true when this press is the second click of a double click that the platform
     // missed because the pointer was moved between the clicks.
     bool press(const juce::MouseEvent& e);
-    // Shows the pointer again at returnPoint, in the control's coordinates. Returns false, doing
-    // nothing, for a release whose press this control never saw (a press made in a window that
-    // has closed since).
-    bool release(const juce::Component& control, const juce::MouseEvent& e, juce::Point<float> returnPoint);
+    // Shows the pointer again at the return point, in the control's coordinates, which the
+    // control works out from where the pointer stands once it is bounded again. Returns false,
+    // doing nothing, for a release whose press this control never saw (a press made in a window
+    // that has closed since).
+    using ReturnPoint = std::function<juce::Point<float>(juce::Point<float> pointer)>;
+    bool release(const juce::Component& control, const juce::MouseEvent& e, const ReturnPoint& returnPoint);
     // As release, at the place where the press began.
     bool releaseAtPress(const juce::Component& control, const juce::MouseEvent& e);
     bool isHolding() const noexcept { return source.has_value(); }

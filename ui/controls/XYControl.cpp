@@ -2,6 +2,7 @@
 
 #include "core/params/ThemeColours.h"
 #include "ui/InterfaceFont.h"
+#include "ui/controls/ControlAnimation.h"
 
 #include <cmath>
 
@@ -10,46 +11,29 @@ namespace
 constexpr int labelHideDelayMs = 500;
 constexpr float dragSensitivity = 0.005f;
 constexpr float fineDragSensitivity = 0.0002f;
-
-juce::String colourText(juce::Colour c)
-{
-    return juce::String::toHexString(static_cast<int>(c.getARGB()));
-}
 } // namespace
 
 XYControl::XYControl(StateManager& manager, unsigned char x, unsigned char y, int w, int h, int labelBand,
                      float nameHeight)
-    : stateManager(manager), xIndex(x), yIndex(y), xSpec(PARAMETER_SPECS[x]), ySpec(PARAMETER_SPECS[y]),
-      labelOffset(labelBand), fontHeight(nameHeight), xLabel(hovered, manager, x), yLabel(hovered, manager, y),
-      color(TambColor::bright), width(w), height(h), updater(*this),
-      valueAnimation_(juce::ValueAnimatorBuilder{}
-                          .withEasing(juce::Easings::createEaseInOut())
-                          .withDurationMs(200.0)
-                          .withValueChangedCallback(
-                              [this](float v)
-                              {
-                                  displayX += (targetX - displayX) * v;
-                                  displayY += (targetY - displayY) * v;
-                                  repaint();
-                              })
-                          .withOnCompleteCallback([this] { animating = false; })
-                          .build()),
-      hoverAnimation_(juce::ValueAnimatorBuilder{}
-                          .withEasing(juce::Easings::createEaseInOut())
-                          .withDurationMs(200.0)
-                          .withValueChangedCallback(
-                              [this](float v)
-                              {
-                                  const auto target =
-                                      !active ? TambColor::mid : (hovered ? TambColor::hover : TambColor::bright);
-                                  color = color.interpolatedWith(target, v);
-                                  colorValue = colourText(color);
-                                  repaint();
-                              })
-                          .build())
+    : stateManager(manager), xBinding(manager, x), yBinding(manager, y), xSpec(xBinding.spec()), ySpec(yBinding.spec()),
+      labelOffset(labelBand), fontHeight(nameHeight), color(TambColor::bright), width(w), height(h), updater(*this),
+      valueAnimation_(ControlAnimation::build(
+          [this](float v)
+          {
+              displayX += (targetX - displayX) * v;
+              displayY += (targetY - displayY) * v;
+              repaint();
+          },
+          [this] { animating = false; })),
+      hoverAnimation_(
+          *this, color,
+          [this]
+          { return !active ? TambColor::mid : (hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright); },
+          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
+      xLabel(hoverAnimation_.hoveredFlag(), manager, x), yLabel(hoverAnimation_.hoveredFlag(), manager, y)
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_);
+    updater.addAnimator(hoverAnimation_.animator());
     setSize(width, height);
 
     for (auto* label : {&xLabel, &yLabel})
@@ -57,13 +41,13 @@ XYControl::XYControl(StateManager& manager, unsigned char x, unsigned char y, in
         label->setColorValue(colorValue);
         label->onBeforeValueEntered = [this]
         {
-            displayX = normalizedValue(xIndex);
-            displayY = normalizedValue(yIndex);
+            displayX = xBinding.normalized();
+            displayY = yBinding.normalized();
         };
         label->onValueEntered = [this]
         {
-            targetX = normalizedValue(xIndex);
-            targetY = normalizedValue(yIndex);
+            targetX = xBinding.normalized();
+            targetY = yBinding.normalized();
             if (!animating)
                 startValueAnimation();
         };
@@ -76,14 +60,14 @@ XYControl::XYControl(StateManager& manager, unsigned char x, unsigned char y, in
         };
         label->onEditEnd = [this]
         {
-            if (!mouseHeld)
+            if (!pointer.isHolding())
                 startTimer(labelHideDelayMs);
         };
         addAndMakeVisible(*label);
     }
 
-    displayX = normalizedValue(xIndex);
-    displayY = normalizedValue(yIndex);
+    displayX = xBinding.normalized();
+    displayY = yBinding.normalized();
     stateManager.addListener(this);
 }
 
@@ -91,11 +75,6 @@ XYControl::~XYControl()
 {
     stopTimer();
     stateManager.removeListener(this);
-}
-
-float XYControl::normalizedValue(unsigned char index) const
-{
-    return PARAMETER_SPECS[index].range.convertTo0to1(stateManager.getParameterValue(index));
 }
 
 void XYControl::setPosition(int x, int y)
@@ -108,7 +87,7 @@ void XYControl::setPosition(int x, int y)
 void XYControl::refreshColors()
 {
     color = active ? TambColor::bright : TambColor::mid;
-    colorValue = colourText(color);
+    colorValue = ControlAnimation::colourText(color);
 }
 
 void XYControl::parameterChanged(const juce::String& parameterID)
@@ -126,14 +105,12 @@ void XYControl::refreshForParameterChange()
 
 void XYControl::mouseEnter(const juce::MouseEvent&)
 {
-    hovered = true;
-    hoverAnimation_.start();
+    hoverAnimation_.enter();
 }
 
 void XYControl::mouseExit(const juce::MouseEvent&)
 {
-    hovered = false;
-    hoverAnimation_.start();
+    hoverAnimation_.exit();
 }
 
 void XYControl::setLabelsShown()
@@ -146,29 +123,26 @@ void XYControl::setLabelsShown()
 
 void XYControl::mouseDown(const juce::MouseEvent& e)
 {
-    mouseHeld = true;
+    pointer.press(e);
     xLabel.endEdit();
     yLabel.endEdit();
     setLabelsShown();
-    e.source.enableUnboundedMouseMovement(true);
 
-    if (!e.mods.isRightButtonDown())
+    pressMovesPad = !e.mods.isRightButtonDown();
+    if (pressMovesPad)
     {
-        targetX = normalizedValue(xIndex);
-        targetY = normalizedValue(yIndex);
+        targetX = xBinding.normalized();
+        targetY = yBinding.normalized();
         lastMousePosition = e.getPosition();
     }
-    // Any other button keeps the targets and the last position of an earlier drag, so its drag
-    // would jump toward them: it moves nothing.
-    pressMovesPad = e.mods.isLeftButtonDown() && !e.mods.isRightButtonDown();
 
-    stateManager.beginParameterGesture(xIndex);
-    stateManager.beginParameterGesture(yIndex);
+    xBinding.beginGesture();
+    yBinding.beginGesture();
 }
 
 void XYControl::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!pressMovesPad)
+    if (!pointer.isHolding() || !pressMovesPad)
         return;
 
     setLabelsShown();
@@ -188,8 +162,8 @@ void XYControl::mouseDrag(const juce::MouseEvent& e)
     else
         targetY = juce::jlimit(0.0f, 1.0f, targetY - fy);
 
-    stateManager.setParameterValueNormalized(xIndex, targetX);
-    stateManager.setParameterValueNormalized(yIndex, targetY);
+    xBinding.setNormalized(targetX);
+    yBinding.setNormalized(targetY);
     displayX = targetX;
     displayY = targetY;
     xLabel.refreshText();
@@ -203,36 +177,29 @@ juce::Point<int> XYControl::pointerReturnPosition(int localY) const
 
 void XYControl::mouseUp(const juce::MouseEvent& e)
 {
-    mouseHeld = false;
+    // Above the curve's peak; after a press that moved nothing, where the pointer stands.
+    const auto returnPoint = [this](juce::Point<float> at)
+    { return pressMovesPad ? pointerReturnPosition(juce::roundToInt(at.y)).toFloat() : at; };
+    if (!pointer.release(*this, e, returnPoint))
+        return;
     startTimer(labelHideDelayMs);
-
-    e.source.enableUnboundedMouseMovement(false);
-    if (pressMovesPad)
-    {
-        auto source = e.source;
-        const auto local = getLocalPoint(nullptr, source.getScreenPosition()).roundToInt();
-        source.setScreenPosition(localPointToGlobal(pointerReturnPosition(local.y)).toFloat());
-    }
     pressMovesPad = false;
 
-    stateManager.endParameterGesture(xIndex);
-    stateManager.endParameterGesture(yIndex);
+    xBinding.endGesture();
+    yBinding.endGesture();
+
+    if (pointer.isSecondClick())
+        mouseDoubleClick(e);
 }
 
 void XYControl::mouseDoubleClick(const juce::MouseEvent&)
 {
-    displayX = normalizedValue(xIndex);
-    displayY = normalizedValue(yIndex);
-    // The double click arrives after the second release: the reset needs its own gesture for the
-    // host to record it.
-    stateManager.beginParameterGesture(xIndex);
-    stateManager.setParameterValue(xIndex, xSpec.defaultValue);
-    stateManager.endParameterGesture(xIndex);
-    stateManager.beginParameterGesture(yIndex);
-    stateManager.setParameterValue(yIndex, ySpec.defaultValue);
-    stateManager.endParameterGesture(yIndex);
-    targetX = normalizedValue(xIndex);
-    targetY = normalizedValue(yIndex);
+    displayX = xBinding.normalized();
+    displayY = yBinding.normalized();
+    xBinding.reset();
+    yBinding.reset();
+    targetX = xBinding.normalized();
+    targetY = yBinding.normalized();
     if (!animating)
         startValueAnimation();
     xLabel.refreshText();
@@ -241,6 +208,9 @@ void XYControl::mouseDoubleClick(const juce::MouseEvent&)
 
 void XYControl::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    // The wheel leaves a half-typed value alone: neither sent nor hidden.
+    if (isTyping())
+        return;
     yLabelShown = true;
     yLabel.getEditor().setVisible(true);
     if (animating)
@@ -249,8 +219,8 @@ void XYControl::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheel
     float step = e.mods.isShiftDown() ? 0.25f : 1.0f;
     if (wheel.isReversed)
         step = -step;
-    targetY = juce::jlimit(0.0f, 1.0f, normalizedValue(yIndex) + wheel.deltaY * step);
-    stateManager.setParameterValueNormalized(yIndex, targetY);
+    targetY = juce::jlimit(0.0f, 1.0f, yBinding.normalized() + wheel.deltaY * step);
+    yBinding.setNormalized(targetY);
     displayY = targetY;
     startTimer(labelHideDelayMs);
     yLabel.refreshText();
@@ -258,11 +228,14 @@ void XYControl::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheel
 
 void XYControl::timerCallback()
 {
+    stopTimer();
+    // Hiding an entry would take its focus and apply what is typed so far.
+    if (isTyping())
+        return;
     xLabelShown = false;
     yLabelShown = false;
     xLabel.getEditor().setVisible(false);
     yLabel.getEditor().setVisible(false);
-    stopTimer();
     repaint();
 }
 

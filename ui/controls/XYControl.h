@@ -4,6 +4,7 @@
 #include "state/ParameterListener.h"
 #include "state/StateManager.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/ParameterBinding.h"
 #include "ui/controls/ParameterLabel.h"
 
 #include <juce_animation/juce_animation.h>
@@ -12,10 +13,7 @@
 // A two-parameter pad: a horizontal drag edits x, a vertical drag y, the wheel y alone, a double
 // click resets both. It keeps animated copies of both values and of its text colour; subclasses
 // draw. Message thread only.
-class XYControl : public juce::SettableTooltipClient,
-                  public juce::Component,
-                  public ParameterListener,
-                  public juce::Timer
+class XYControl : public juce::Component, public ParameterListener, public juce::Timer
 {
 public:
     XYControl(StateManager& stateManager, unsigned char xIndex, unsigned char yIndex, int width, int height,
@@ -43,15 +41,15 @@ public:
 
     // Normalised values drawn now: the animated copies while a value animation runs, else the
     // parameters themselves, so host automation shows at once.
-    float getDrawnX() const { return animating ? displayX : normalizedValue(xIndex); }
-    float getDrawnY() const { return animating ? displayY : normalizedValue(yIndex); }
+    float getDrawnX() const { return animating ? displayX : xBinding.normalized(); }
+    float getDrawnY() const { return animating ? displayY : yBinding.normalized(); }
 
     float getTargetX() const { return targetX; }
     float getTargetY() const { return targetY; }
     bool isAnimating() const { return animating; }
     bool isXLabelShown() const { return xLabelShown; }
     bool isYLabelShown() const { return yLabelShown; }
-    bool isHovered() const { return hovered; }
+    bool isHovered() const { return hoverAnimation_.isHovered(); }
     ParameterLabel& getXLabel() { return xLabel; }
     ParameterLabel& getYLabel() { return yLabel; }
     juce::String getColorValueText() const { return colorValue.toString(); }
@@ -61,23 +59,17 @@ public:
     bool active = true;
 
 protected:
-    float normalizedValue(unsigned char index) const;
     // Repaint and new label texts after a change of a parameter that the pad shows.
     void refreshForParameterChange();
     void drawAxisNames(juce::Graphics& g) const;
 
     StateManager& stateManager;
-    const unsigned char xIndex;
-    const unsigned char yIndex;
+    ParameterBinding xBinding;
+    ParameterBinding yBinding;
     const ParameterSpec& xSpec;
     const ParameterSpec& ySpec;
     const int labelOffset;
     const float fontHeight;
-    bool hovered = false;
-    // Declared before the labels that listen to it, so it outlives them.
-    juce::Value colorValue;
-    ParameterLabel xLabel;
-    ParameterLabel yLabel;
 
 public:
     // Colour of the curve, the axis names and the label texts.
@@ -86,9 +78,9 @@ public:
 protected:
     const int width;
     const int height;
-    bool mouseHeld = false;
-    // Set by a left-button press; only its drag moves the pad. A right press keeps the targets
-    // and last position of an earlier drag, which a drag must never head for.
+    PointerHold pointer;
+    // False for a right-button press: it keeps the targets and last position of an earlier drag,
+    // which a drag must never head for, so it moves nothing and leaves the pointer where it is.
     bool pressMovesPad = false;
     juce::Point<int> lastMousePosition;
     float targetX = 0.0f;
@@ -99,14 +91,22 @@ protected:
     bool yLabelShown = false;
     bool animating = false;
     FrameAnimatorUpdater updater;
+    // Declared before the labels that listen to it, so it outlives them.
+    juce::Value colorValue;
 
 public:
     juce::Animator valueAnimation_;
-    juce::Animator hoverAnimation_;
+    // Before the labels, which set its hover flag.
+    HoverFade hoverAnimation_;
+
+protected:
+    ParameterLabel xLabel;
+    ParameterLabel yLabel;
 
 private:
     void startValueAnimation();
     void setLabelsShown();
+    bool isTyping() const { return xLabel.isTyping() || yLabel.isTyping(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XYControl)
 };
