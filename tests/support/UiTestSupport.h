@@ -121,6 +121,8 @@ public:
         time += 20;
         peer().handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, toPeer(c, p), time, details);
     }
+    // Lets this much event time pass before the next event.
+    void wait(juce::int64 milliseconds) { time += milliseconds; }
     // Moves the pointer far away so that the component sees the exit.
     void leave(juce::Component& c) { send(c, {-1000.0f, -1000.0f}, {}); }
 

@@ -224,7 +224,7 @@ TEST(ADSR, ReleaseSnapsThePointerOntoTheGrabbedHandle)
     }
 }
 
-TEST(ADSR, DoubleClickResetsTheGrabbedStageAndGlides)
+TEST(ADSR, DoubleClickResetsTheGrabbedStageAndGlidesThoughThePointerMovedToTheHandleBetweenTheClicks)
 {
     struct Case
     {
@@ -247,7 +247,10 @@ TEST(ADSR, DoubleClickResetsTheGrabbedStageAndGlides)
         for (int stage = 0; stage < 4; ++stage)
             recorders.push_back(std::make_unique<HostParameterRecorder>(*bench.rig, bench.index(stage)));
 
-        bench.mouse->doubleClick(bench.env(), {c.x, 30.0f});
+        // The first release puts the pointer on the grabbed handle, and the second click lands
+        // there, wherever the first one was.
+        bench.mouse->click(bench.env(), {c.x, 30.0f});
+        bench.mouse->click(bench.env(), bench.env().getLocalPoint(nullptr, realPointer().toFloat()));
         const bool any = c.reset[0] || c.reset[1] || c.reset[2] || c.reset[3];
         EXPECT_EQ(bench.env().isAnimating(), any) << c.name;
         for (int stage = 0; stage < 4; ++stage)

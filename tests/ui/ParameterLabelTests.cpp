@@ -141,6 +141,7 @@ TEST(ParameterLabel, TypedEntriesApplyTheLeadingNumberLimitedToTheRange)
         LabelRig r;
         r.rig->setParameterValue(LEVEL, 25.0f);
         r.label.refreshText();
+        HostParameterRecorder host(*r.rig, LEVEL);
         r.openEntry();
         if (juce::String(c.typed).isEmpty())
             pressKey(r.owner, juce::KeyPress::deleteKey);
@@ -158,6 +159,10 @@ TEST(ParameterLabel, TypedEntriesApplyTheLeadingNumberLimitedToTheRange)
         EXPECT_FALSE(r.label.isEditing());
         EXPECT_FALSE(r.label.getEditor().hasKeyboardFocus(false));
         EXPECT_GE(r.editEnds, 1);
+        // A typed value reaches the host as one short gesture of its own.
+        EXPECT_EQ(host.valuesOutsideGestures(), 0);
+        EXPECT_EQ(host.count(HostParameterRecorder::Event::begin), c.expected == 25.0f ? 0 : 1);
+        EXPECT_EQ(host.count(HostParameterRecorder::Event::end), c.expected == 25.0f ? 0 : 1);
         if (c.key == juce::KeyPress::returnKey)
             EXPECT_EQ(r.order, (std::vector<juce::String>{"before", "entered"}));
         else

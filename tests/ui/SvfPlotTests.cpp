@@ -227,6 +227,33 @@ TEST(SvfPlot, DoubleClickResetsBothAndGlidesThere)
     EXPECT_FLOAT_EQ(bench.pad().getDrawnY(), 0.0f);
 }
 
+TEST(SvfPlot, ADoubleClickAwayFromThePeakResetsWhenItsSecondClickLandsWhereThePointerReturned)
+{
+    for (const bool inTime : {true, false})
+    {
+        SCOPED_TRACE(inTime ? "within the double-click time" : "too late");
+        PadBench bench;
+        bench.set(CUTOFF, 20);
+        bench.set(RESONANCE, 60);
+        HostParameterRecorder cutoff(*bench.rig, CUTOFF);
+        bench.mouse->click(bench.pad(), PadBench::centre());
+        // The release put the pointer above the peak, far from the first click: the second click
+        // lands there, as a person's does.
+        const auto returned = bench.pad().getLocalPoint(nullptr, realPointer().toFloat());
+        ASSERT_GT(returned.getDistanceFrom(PadBench::centre()), 20.0f);
+        if (!inTime)
+            bench.mouse->wait(juce::MouseEvent::getDoubleClickTimeout() + 1);
+        bench.mouse->click(bench.pad(), returned);
+
+        const float cutoffAfter = inTime ? PARAMETER_SPECS[CUTOFF].defaultValue : 20.0f;
+        const float resonanceAfter = inTime ? PARAMETER_SPECS[RESONANCE].defaultValue : 60.0f;
+        EXPECT_FLOAT_EQ(bench.rig->getParameterValue(CUTOFF), cutoffAfter);
+        EXPECT_FLOAT_EQ(bench.rig->getParameterValue(RESONANCE), resonanceAfter);
+        EXPECT_EQ(cutoff.valuesOutsideGestures(), 0);
+        EXPECT_EQ(bench.pad().isAnimating(), inTime);
+    }
+}
+
 TEST(SvfPlot, ReleaseReturnsThePointerAboveThePeak)
 {
     struct Case
