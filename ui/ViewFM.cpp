@@ -29,43 +29,43 @@ ViewFM::ViewFM(StateManager& manager) : stateManager(manager)
     carSidebar->setPosition(52, 164);
     addAndMakeVisible(*carSidebar);
 
-    modRatio = std::make_unique<Ratio>(stateManager, 6, 7);
+    modRatio = std::make_unique<Ratio>(stateManager, ParamIndex::MOD_COARSE, ParamIndex::MOD_FINE);
     modRatio->setBounds(87, 52, 76, 59);
     addAndMakeVisible(*modRatio);
 
-    modRatioFine = std::make_unique<RatioFine>(stateManager, 7);
+    modRatioFine = std::make_unique<RatioFine>(stateManager, ParamIndex::MOD_FINE);
     modRatioFine->setBounds(87, 122, 76, 20);
     addAndMakeVisible(*modRatioFine);
 
-    modLevel = std::make_unique<ModLevel>(stateManager, 8);
+    modLevel = std::make_unique<ModLevel>(stateManager, ParamIndex::MOD_LEVEL);
     modLevel->setPosition(337, 52);
     addAndMakeVisible(*modLevel);
 
-    modFeedback = std::make_unique<Feedback>(stateManager, 9);
+    modFeedback = std::make_unique<Feedback>(stateManager, ParamIndex::MOD_FBK);
     modFeedback->setPosition(419, 52);
     addAndMakeVisible(*modFeedback);
 
-    modSync = std::make_unique<OpSyncButton>(stateManager, 10, 24, 24);
+    modSync = std::make_unique<OpSyncButton>(stateManager, ParamIndex::MOD_RESET, 24, 24);
     modSync->setPosition(177, 119);
     addAndMakeVisible(*modSync);
 
-    modPhase = std::make_unique<OpPhase>(stateManager, 11, TambColor::ACCENT_TWO);
+    modPhase = std::make_unique<OpPhase>(stateManager, ParamIndex::MOD_OFFSET, TambColor::ACCENT_TWO);
     modPhase->setPosition(201, 119);
     addAndMakeVisible(*modPhase);
 
-    carSync = std::make_unique<OpSyncButton>(stateManager, 12, 24, 24);
+    carSync = std::make_unique<OpSyncButton>(stateManager, ParamIndex::CAR_RESET, 24, 24);
     carSync->setPosition(95, 231);
     addAndMakeVisible(*carSync);
 
-    carPhase = std::make_unique<OpPhase>(stateManager, 13, TambColor::BRIGHT);
+    carPhase = std::make_unique<OpPhase>(stateManager, ParamIndex::CAR_OFFSET, TambColor::BRIGHT);
     carPhase->setPosition(119, 231);
     addAndMakeVisible(*carPhase);
 
-    filterBypass = std::make_unique<SvfBypass>(stateManager, 30, 26, 19);
+    filterBypass = std::make_unique<SvfBypass>(stateManager, ParamIndex::SVF_ACTIVE, 26, 19);
     filterBypass->setPosition(52, 276);
     addAndMakeVisible(*filterBypass);
 
-    filterKeytrack = std::make_unique<SvfKeytrack>(stateManager, 31, 26, 18);
+    filterKeytrack = std::make_unique<SvfKeytrack>(stateManager, ParamIndex::SVF_KEYTRACK, 26, 18);
     filterKeytrack->setPosition(52, 316);
     addAndMakeVisible(*filterKeytrack);
 
@@ -73,26 +73,32 @@ ViewFM::ViewFM(StateManager& manager) : stateManager(manager)
     filterPlot->setPosition(87, 276);
     addAndMakeVisible(*filterPlot);
 
-    filterForm = std::make_unique<SvfForm>(stateManager, 24);
+    filterForm = std::make_unique<SvfForm>(stateManager, ParamIndex::SVF_MIX);
     filterForm->setPosition(337, 276);
     addAndMakeVisible(*filterForm);
 
-    filterEnvDepth = std::make_unique<EnvDepth>(stateManager, 29);
+    filterEnvDepth = std::make_unique<EnvDepth>(stateManager, ParamIndex::ENV_SVF_DEPTH);
     filterEnvDepth->setPosition(419, 276);
     addAndMakeVisible(*filterEnvDepth);
 
-    modEnvelope =
-        std::make_unique<ADSR>(stateManager, std::array<unsigned char, 4>{14, 15, 16, 17}, TambColor::ACCENT_TWO, true);
+    modEnvelope = std::make_unique<ADSR>(stateManager,
+                                         std::array<unsigned char, 4>{ParamIndex::ATK_MOD, ParamIndex::DEC_MOD,
+                                                                      ParamIndex::SUS_MOD, ParamIndex::REL_MOD},
+                                         TambColor::ACCENT_TWO, true);
     modEnvelope->setPosition(501, 52);
     addAndMakeVisible(*modEnvelope);
 
-    carEnvelope =
-        std::make_unique<ADSR>(stateManager, std::array<unsigned char, 4>{18, 19, 20, 21}, TambColor::BRIGHT, false);
+    carEnvelope = std::make_unique<ADSR>(stateManager,
+                                         std::array<unsigned char, 4>{ParamIndex::ATK_CAR, ParamIndex::DEC_CAR,
+                                                                      ParamIndex::SUS_CAR, ParamIndex::REL_CAR},
+                                         TambColor::BRIGHT, false);
     carEnvelope->setPosition(501, 164);
     addAndMakeVisible(*carEnvelope);
 
-    filterEnvelope =
-        std::make_unique<ADSR>(stateManager, std::array<unsigned char, 4>{25, 26, 27, 28}, TambColor::MID, false);
+    filterEnvelope = std::make_unique<ADSR>(stateManager,
+                                            std::array<unsigned char, 4>{ParamIndex::ATK_SVF, ParamIndex::DEC_SVF,
+                                                                         ParamIndex::SUS_SVF, ParamIndex::REL_SVF},
+                                            TambColor::MID, false);
     filterEnvelope->setPosition(501, 276);
     addAndMakeVisible(*filterEnvelope);
 

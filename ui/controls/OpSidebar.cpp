@@ -7,36 +7,36 @@
 
 namespace
 {
-// {parameter index, probability, anchor, exponent, reset when skipped}
+// {parameter, probability, anchor, exponent, reset when skipped}
 constexpr std::array<RandomizeRule, 10> modulatorRules{{
-    {6, 1.0f, 0.0f, 0.8f, true},   // mod_coarse
-    {7, 0.5f, 0.0f, 0.95f, true},  // mod_fine
-    {8, 1.0f, 0.0f, 0.8f, true},   // mod_level
-    {9, 0.7f, 0.0f, 0.9f, true},   // mod_fbk
-    {11, 0.2f, 0.0f, 0.0f, true},  // mod_offset
-    {10, 0.2f, 1.0f, 0.95f, true}, // mod_reset
-    {14, 0.5f, 0.0f, 0.7f, true},  // atk_mod
-    {15, 1.0f, 0.2f, 0.5f, true},  // dec_mod
-    {16, 1.0f, 0.7f, 0.5f, true},  // sus_mod
-    {17, 1.0f, 0.5f, 0.5f, true},  // rel_mod
+    {ParamIndex::MOD_COARSE, 1.0f, 0.0f, 0.8f, true},
+    {ParamIndex::MOD_FINE, 0.5f, 0.0f, 0.95f, true},
+    {ParamIndex::MOD_LEVEL, 1.0f, 0.0f, 0.8f, true},
+    {ParamIndex::MOD_FBK, 0.7f, 0.0f, 0.9f, true},
+    {ParamIndex::MOD_OFFSET, 0.2f, 0.0f, 0.0f, true},
+    {ParamIndex::MOD_RESET, 0.2f, 1.0f, 0.95f, true},
+    {ParamIndex::ATK_MOD, 0.5f, 0.0f, 0.7f, true},
+    {ParamIndex::DEC_MOD, 1.0f, 0.2f, 0.5f, true},
+    {ParamIndex::SUS_MOD, 1.0f, 0.7f, 0.5f, true},
+    {ParamIndex::REL_MOD, 1.0f, 0.5f, 0.5f, true},
 }};
 
 constexpr std::array<RandomizeRule, 15> carrierAndFilterRules{{
-    {13, 0.1f, 0.0f, 0.0f, true},  // car_offset
-    {12, 0.2f, 1.0f, 0.95f, true}, // car_reset
-    {18, 0.5f, 0.0f, 0.7f, true},  // atk_car
-    {19, 1.0f, 0.2f, 0.5f, true},  // dec_car
-    {20, 1.0f, 0.7f, 0.5f, true},  // sus_car
-    {21, 1.0f, 0.5f, 0.5f, true},  // rel_car
-    {22, 1.0f, 1.0f, 0.7f, true},  // cutoff
-    {23, 0.5f, 0.0f, 0.8f, true},  // resonance
-    {31, 0.5f, 1.0f, 0.8f, true},  // svf_keytrack
-    {24, 1.0f, 0.0f, 0.8f, true},  // svf_mix
-    {29, 1.0f, 1.0f, 0.7f, true},  // env_svf_depth
-    {25, 0.5f, 0.0f, 0.7f, true},  // atk_svf
-    {26, 1.0f, 0.2f, 0.5f, true},  // dec_svf
-    {27, 1.0f, 0.7f, 0.5f, true},  // sus_svf
-    {28, 1.0f, 0.5f, 0.5f, true},  // rel_svf
+    {ParamIndex::CAR_OFFSET, 0.1f, 0.0f, 0.0f, true},
+    {ParamIndex::CAR_RESET, 0.2f, 1.0f, 0.95f, true},
+    {ParamIndex::ATK_CAR, 0.5f, 0.0f, 0.7f, true},
+    {ParamIndex::DEC_CAR, 1.0f, 0.2f, 0.5f, true},
+    {ParamIndex::SUS_CAR, 1.0f, 0.7f, 0.5f, true},
+    {ParamIndex::REL_CAR, 1.0f, 0.5f, 0.5f, true},
+    {ParamIndex::CUTOFF, 1.0f, 1.0f, 0.7f, true},
+    {ParamIndex::RESONANCE, 0.5f, 0.0f, 0.8f, true},
+    {ParamIndex::SVF_KEYTRACK, 0.5f, 1.0f, 0.8f, true},
+    {ParamIndex::SVF_MIX, 1.0f, 0.0f, 0.8f, true},
+    {ParamIndex::ENV_SVF_DEPTH, 1.0f, 1.0f, 0.7f, true},
+    {ParamIndex::ATK_SVF, 0.5f, 0.0f, 0.7f, true},
+    {ParamIndex::DEC_SVF, 1.0f, 0.2f, 0.5f, true},
+    {ParamIndex::SUS_SVF, 1.0f, 0.7f, 0.5f, true},
+    {ParamIndex::REL_SVF, 1.0f, 0.5f, 0.5f, true},
 }};
 } // namespace
 

@@ -8,12 +8,12 @@
 
 namespace
 {
-constexpr unsigned char modCoarseIndex = 6;
-constexpr unsigned char modFineIndex = 7;
-constexpr unsigned char modLevelIndex = 8;
-constexpr unsigned char modFeedbackIndex = 9;
-constexpr unsigned char modOffsetIndex = 11;
-constexpr unsigned char carOffsetIndex = 13;
+constexpr unsigned char modCoarseIndex = ParamIndex::MOD_COARSE;
+constexpr unsigned char modFineIndex = ParamIndex::MOD_FINE;
+constexpr unsigned char modLevelIndex = ParamIndex::MOD_LEVEL;
+constexpr unsigned char modFeedbackIndex = ParamIndex::MOD_FBK;
+constexpr unsigned char modOffsetIndex = ParamIndex::MOD_OFFSET;
+constexpr unsigned char carOffsetIndex = ParamIndex::CAR_OFFSET;
 constexpr float amplitude = 42.0f;
 } // namespace
 
