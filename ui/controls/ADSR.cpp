@@ -24,18 +24,16 @@ const int labelX[4] = {5, 61, 127, 183};
 
 ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, TambColor::ACCENT_COLOR accent,
            bool hasInfiniteRelease)
-    : stateManager(manager),
+    : BoundControl(
+          textColor, [this] { return !active       ? TambColor::mid
+                                     : isHovered() ? TambColor::hover
+                                                   : TambColor::bright; },
+          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
+      stateManager(manager),
       accentColor(accent), colors{TambColor::accentOne, TambColor::accentTwo, TambColor::bright, TambColor::mid},
       textColor(TambColor::bright), handleColors{TambColor::bright, TambColor::bright, TambColor::bright},
       bindings{ParameterBinding(manager, stageIndices[0]), ParameterBinding(manager, stageIndices[1]),
                ParameterBinding(manager, stageIndices[2]), ParameterBinding(manager, stageIndices[3])},
-      updater(*this),
-      hoverAnimation_(
-          *this, textColor,
-          [this] {
-              return !active ? TambColor::mid : hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright;
-          },
-          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
       labels{ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[0]),
              ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[1]),
              ParameterLabel(hoverAnimation_.hoveredFlag(), manager, stageIndices[2]),
@@ -77,7 +75,6 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
           }))
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_.animator());
     updater.addAnimator(infAnimation_);
     updater.addAnimator(handleAnimation_);
     readTargets();
@@ -112,7 +109,7 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
         };
         label.onEditEnd = [this]
         {
-            if (!pointer.isHolding())
+            if (!isHeld())
                 startTimer(labelHideDelayMs);
         };
         label.refreshText();
@@ -128,7 +125,7 @@ ADSR::ADSR(StateManager& manager, std::array<unsigned char, 4> stageIndices, Tam
 
 ADSR::~ADSR()
 {
-    for (auto* animator : {&valueAnimation_, &hoverAnimation_.animator(), &infAnimation_, &handleAnimation_})
+    for (auto* animator : {&valueAnimation_, &infAnimation_, &handleAnimation_})
         updater.removeAnimator(*animator);
     stateManager.removeListener(this);
 }
@@ -217,19 +214,13 @@ void ADSR::mouseMove(const juce::MouseEvent& e)
     updateHoveredStage(e.getPosition().x);
 }
 
-void ADSR::mouseEnter(const juce::MouseEvent&)
+void ADSR::hoverChanged()
 {
-    hoverAnimation_.enter();
-}
-
-void ADSR::mouseExit(const juce::MouseEvent&)
-{
-    if (hoveredStage >= 0)
+    if (!isHovered() && hoveredStage >= 0)
     {
         hoveredStage = EnvelopeShape::NO_STAGE;
         handleAnimation_.start();
     }
-    hoverAnimation_.exit();
 }
 
 void ADSR::showStageLabel(int stage)
@@ -238,18 +229,16 @@ void ADSR::showStageLabel(int stage)
     labels[static_cast<size_t>(stage)].getEditor().setVisible(true);
 }
 
-void ADSR::mouseDown(const juce::MouseEvent& e)
+void ADSR::pressed(const juce::MouseEvent& e)
 {
-    lastMousePosition = e.getPosition();
     // Zones from the values as they are now: automation may have moved them since the last release.
     readTargets();
     updateStageZones();
     stopTimer();
-    pointer.press(e);
 
     // The stage under the press itself, with the zones just computed: the last pointer movement
     // may be stale or missing.
-    updateHoveredStage(lastMousePosition.x);
+    updateHoveredStage(e.getPosition().x);
     if (hoveredStage < 0)
     {
         grabbedStage = EnvelopeShape::NO_STAGE;
@@ -288,16 +277,13 @@ void ADSR::setStage(int stage, float normalized)
     labels[i].refreshText();
 }
 
-void ADSR::mouseDrag(const juce::MouseEvent& e)
+void ADSR::dragged(const juce::MouseEvent& e, juce::Point<int> delta)
 {
     if (grabbedStage < 0)
         return;
     if (animating)
         valueAnimation_.complete();
 
-    const auto position = e.getPosition();
-    const auto delta = position - lastMousePosition;
-    lastMousePosition = position;
     const float s = e.mods.isShiftDown() ? fineDragSensitivity : dragSensitivity;
     const float dx = static_cast<float>(delta.x) * s;
     const float dy = static_cast<float>(delta.y) * s;
@@ -322,21 +308,19 @@ juce::Point<float> ADSR::pointerReturnPosition(int stage, float localY) const
     return {zones.end[static_cast<size_t>(stage)], localY};
 }
 
-void ADSR::mouseUp(const juce::MouseEvent& e)
+juce::Point<float> ADSR::returnPoint(const juce::MouseEvent&, juce::Point<float> pointer)
 {
     readTargets();
     updateStageZones();
     // Onto the grabbed handle; after a press beside the handles, where the pointer stands.
-    const auto returnPoint = [this](juce::Point<float> at)
-    { return grabbedStage < 0 ? at : pointerReturnPosition(grabbedStage, at.y); };
-    if (!pointer.release(*this, e, returnPoint))
-        return;
+    return grabbedStage < 0 ? pointer : pointerReturnPosition(grabbedStage, pointer.y);
+}
+
+void ADSR::released()
+{
     startTimer(labelHideDelayMs);
     for (auto& b : bindings)
         b.endGesture();
-
-    if (pointer.isSecondClick())
-        mouseDoubleClick(e);
 }
 
 void ADSR::mouseDoubleClick(const juce::MouseEvent&)

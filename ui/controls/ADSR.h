@@ -5,6 +5,7 @@
 #include "state/StateManager.h"
 #include "ui/AccentColor.h"
 #include "ui/AnimationClock.h"
+#include "ui/controls/BoundControl.h"
 #include "ui/controls/EnvelopeShape.h"
 #include "ui/controls/ParameterBinding.h"
 #include "ui/controls/ParameterLabel.h"
@@ -17,7 +18,7 @@
 // One envelope as a filled four-stage shape with three handles: the attack peak, the knee
 // (decay across, sustain up, both at once) and the release end. Four value labels sit under the
 // shape. Message thread only.
-class ADSR : public juce::Component, public ParameterListener, public juce::Timer
+class ADSR : public BoundControl, public ParameterListener, public juce::Timer
 {
 public:
     ADSR(StateManager& stateManager, std::array<unsigned char, 4> indices, TambColor::ACCENT_COLOR accentColor,
@@ -34,11 +35,6 @@ public:
     void parameterChanged(const juce::String& parameterID) override;
 
     void mouseMove(const juce::MouseEvent& e) override;
-    void mouseEnter(const juce::MouseEvent& e) override;
-    void mouseExit(const juce::MouseEvent& e) override;
-    void mouseDown(const juce::MouseEvent& e) override;
-    void mouseDrag(const juce::MouseEvent& e) override;
-    void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void timerCallback() override;
     void paint(juce::Graphics& g) override;
@@ -80,13 +76,6 @@ private:
     std::array<bool, 4> labelShown{};
     // Declared before the labels that listen to it, so it outlives them.
     juce::Value colorValue;
-    FrameAnimatorUpdater updater;
-
-public:
-    // Before the labels, which set its hover flag.
-    HoverFade hoverAnimation_;
-
-private:
     std::array<ParameterLabel, 4> labels;
     EnvelopeShape::Zones zones;
     std::array<float, 4> targets{};
@@ -96,10 +85,8 @@ private:
     bool infiniteShown = false;
     float infinitePhase = 0.0f;
     float infiniteStartPhase = 0.0f;
-    PointerHold pointer;
     int grabbedStage = EnvelopeShape::NO_STAGE;
     int hoveredStage = EnvelopeShape::NO_STAGE;
-    juce::Point<int> lastMousePosition;
 
 public:
     juce::Animator valueAnimation_;
@@ -117,6 +104,11 @@ private:
     void setStage(int stage, float normalized);
     bool isKnee(int stage) const { return stage == EnvelopeShape::DECAY || stage == EnvelopeShape::SUSTAIN; }
     bool isTyping() const;
+    void pressed(const juce::MouseEvent&) override;
+    void dragged(const juce::MouseEvent&, juce::Point<int> delta) override;
+    void released() override;
+    juce::Point<float> returnPoint(const juce::MouseEvent&, juce::Point<float> pointer) override;
+    void hoverChanged() override;
     ParameterBinding& binding(int stage) { return bindings[static_cast<size_t>(stage)]; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ADSR)

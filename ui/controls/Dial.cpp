@@ -12,12 +12,10 @@ constexpr float fineDragPerPixel = 0.0002f; // 5000 pixels with Shift
 } // namespace
 
 Dial::Dial(StateManager& state, ParameterIndex index)
-    : color(TambColor::bright), stateManager(state), binding(state, index), spec(binding.spec()),
-      hoverAnimation_(
-          *this, color,
-          [this]
-          { return active ? (hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright) : TambColor::mid; },
+    : BoundControl(
+          color, [this] { return active ? (isHovered() ? TambColor::hover : TambColor::bright) : TambColor::mid; },
           [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
+      color(TambColor::bright), stateManager(state), binding(state, index), spec(binding.spec()),
       label(hoverAnimation_.hoveredFlag(), state, index), valueAnimation_(ControlAnimation::build(
                                                               [this](float p)
                                                               {
@@ -27,7 +25,6 @@ Dial::Dial(StateManager& state, ParameterIndex index)
                                                               [this] { animating = false; }))
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_.animator());
 
     label.setColorValue(colorValue);
     label.onBeforeValueEntered = [this] { display = currentNormalized(); };
@@ -45,7 +42,7 @@ Dial::Dial(StateManager& state, ParameterIndex index)
     };
     label.onEditEnd = [this]
     {
-        if (!pointer.isHolding())
+        if (!isHeld())
             startTimer(labelHideMs);
     };
     addAndMakeVisible(label);
@@ -98,47 +95,29 @@ void Dial::startValueAnimation()
 }
 
 //==============================================================================
-void Dial::mouseEnter(const juce::MouseEvent&)
+void Dial::pressed(const juce::MouseEvent&)
 {
-    hoverAnimation_.enter();
-}
-
-void Dial::mouseExit(const juce::MouseEvent&)
-{
-    hoverAnimation_.exit();
-}
-
-void Dial::mouseDown(const juce::MouseEvent& e)
-{
-    pointer.press(e);
     // A hide timer left from an earlier release must not take the value away while the button is held.
     stopTimer();
     label.endEdit();
     showValue();
     target = currentNormalized();
-    lastMousePosition = e.getPosition();
     binding.beginGesture();
 }
 
-void Dial::mouseDrag(const juce::MouseEvent& e)
+void Dial::dragged(const juce::MouseEvent& e, juce::Point<int> delta)
 {
-    if (!pointer.isHolding())
-        return;
     showValue();
     valueAnimation_.complete();
-    const int dy = e.getPosition().y - lastMousePosition.y;
-    lastMousePosition = e.getPosition();
     const float perPixel = e.mods.isShiftDown() ? fineDragPerPixel : dragPerPixel;
-    target = juce::jlimit(0.0f, 1.0f, target - static_cast<float>(dy) * perPixel);
+    target = juce::jlimit(0.0f, 1.0f, target - static_cast<float>(delta.y) * perPixel);
     binding.setNormalized(target);
     display = target;
     label.refreshText();
 }
 
-void Dial::mouseUp(const juce::MouseEvent& e)
+void Dial::released()
 {
-    if (!pointer.releaseAtPress(*this, e))
-        return;
     startTimer(labelHideMs);
     binding.endGesture();
 }

@@ -2,7 +2,7 @@
 
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
-#include "ui/AnimationClock.h"
+#include "ui/controls/BoundControl.h"
 #include "ui/controls/ParameterBinding.h"
 #include "ui/controls/ParameterLabel.h"
 
@@ -12,7 +12,7 @@
 // The synth panel's large control: draws a parameter's value as a shape, its short name in a band
 // at the bottom, and edits the value by vertical drag, wheel, double click (default) or typing
 // into the band. Subclasses only paint.
-class Dial : public juce::Component, public ParameterListener, public juce::Timer
+class Dial : public BoundControl, public ParameterListener, public juce::Timer
 {
 public:
     Dial(StateManager& stateManager, ParameterIndex parameterIndex);
@@ -29,11 +29,6 @@ public:
     // the next fade or theme refresh.
     void setMainColor(juce::Colour newColor) { color = newColor; }
 
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint(juce::Graphics&) override {}
@@ -43,7 +38,6 @@ public:
     ParameterLabel& getLabel() noexcept { return label; }
     juce::Colour getColor() const noexcept { return color; }
     const juce::Value& getColorValue() const noexcept { return colorValue; }
-    bool isHovered() const noexcept { return hoverAnimation_.isHovered(); }
     bool isLabelShown() const noexcept { return labelShown; }
     bool isAnimating() const noexcept { return animating; }
     // The normalised value that the paint draws.
@@ -63,19 +57,17 @@ private:
     void showValue();
     void setColor(juce::Colour newColor);
     void startValueAnimation();
+    void pressed(const juce::MouseEvent&) override;
+    void dragged(const juce::MouseEvent&, juce::Point<int> delta) override;
+    void released() override;
 
     StateManager& stateManager;
     ParameterBinding binding;
     const ParameterSpec& spec;
     const int labelOffset = 27;
     const float fontHeight = 28.0f;
-    PointerHold pointer;
-    juce::Point<int> lastMousePosition;
     // Declared before the label, which listens to it until the label's own destructor ends.
     juce::Value colorValue;
-    FrameAnimatorUpdater updater{*this};
-    // Before the label, which sets its hover flag.
-    HoverFade hoverAnimation_;
     ParameterLabel label;
     float target = 0.0f;
     float display = 0.0f;

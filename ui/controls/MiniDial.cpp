@@ -4,19 +4,17 @@
 #include "ui/controls/ControlAnimation.h"
 
 MiniDial::MiniDial(StateManager& state, ParameterIndex index, int w, int h, bool coarse)
-    : width(w), height(h), color(TambColor::bright), stateManager(state), binding(state, index), spec(binding.spec()),
-      coarseDrag(coarse), valueAnimation_(ControlAnimation::build(
-                              [this](float p)
-                              {
-                                  display += (target - display) * p;
-                                  repaint();
-                              },
-                              [this] { animating = false; })),
-      hoverAnimation_(*this, color,
-                      [this] { return hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright; })
+    : BoundControl(color, [this] { return isHovered() ? TambColor::hover : TambColor::bright; }), width(w), height(h),
+      color(TambColor::bright), stateManager(state), binding(state, index), spec(binding.spec()), coarseDrag(coarse),
+      valueAnimation_(ControlAnimation::build(
+          [this](float p)
+          {
+              display += (target - display) * p;
+              repaint();
+          },
+          [this] { animating = false; }))
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_.animator());
     stateManager.addListener(this);
 }
 
@@ -42,41 +40,19 @@ void MiniDial::refreshColors()
 }
 
 //==============================================================================
-void MiniDial::mouseEnter(const juce::MouseEvent&)
+void MiniDial::pressed(const juce::MouseEvent&)
 {
-    hoverAnimation_.enter();
-}
-
-void MiniDial::mouseExit(const juce::MouseEvent&)
-{
-    hoverAnimation_.exit();
-}
-
-void MiniDial::mouseDown(const juce::MouseEvent& e)
-{
-    pointer.press(e);
     target = currentNormalized();
-    lastMousePosition = e.getPosition();
     binding.beginGesture();
 }
 
-void MiniDial::mouseDrag(const juce::MouseEvent& e)
+void MiniDial::dragged(const juce::MouseEvent& e, juce::Point<int> delta)
 {
-    if (!pointer.isHolding())
-        return;
     valueAnimation_.complete();
-    const int dy = e.getPosition().y - lastMousePosition.y;
-    lastMousePosition = e.getPosition();
     const float pixelsPerRange = coarseDrag ? 100.0f : (e.mods.isShiftDown() ? 5000.0f : 200.0f);
-    target = juce::jlimit(0.0f, 1.0f, target - static_cast<float>(dy) / pixelsPerRange);
+    target = juce::jlimit(0.0f, 1.0f, target - static_cast<float>(delta.y) / pixelsPerRange);
     binding.setNormalized(target);
     display = target;
-}
-
-void MiniDial::mouseUp(const juce::MouseEvent& e)
-{
-    if (pointer.releaseAtPress(*this, e))
-        binding.endGesture();
 }
 
 void MiniDial::mouseDoubleClick(const juce::MouseEvent&)

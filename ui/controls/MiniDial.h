@@ -2,7 +2,7 @@
 
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
-#include "ui/AnimationClock.h"
+#include "ui/controls/BoundControl.h"
 #include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
@@ -10,7 +10,7 @@
 
 // A small icon-sized control that draws its parameter's value as a little picture and is changed
 // like a dial: vertical drag, wheel, double click to reset. No name band, no text entry.
-class MiniDial : public juce::Component, public ParameterListener
+class MiniDial : public BoundControl, public ParameterListener
 {
 public:
     MiniDial(StateManager& stateManager, ParameterIndex parameterIndex, int width, int height, bool coarseDrag);
@@ -21,18 +21,12 @@ public:
     void setPosition(int x, int y);
     void refreshColors();
 
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint(juce::Graphics&) override {}
     void parameterChanged(const juce::String& parameterName) override;
 
     juce::Colour getColor() const noexcept { return color; }
-    bool isHovered() const noexcept { return hoverAnimation_.isHovered(); }
     bool isAnimating() const noexcept { return animating; }
     bool isCoarse() const noexcept { return coarseDrag; }
     float drawnValue() const;
@@ -46,20 +40,19 @@ protected:
 private:
     float currentNormalized() const { return binding.normalized(); }
     float wheelTarget(const juce::MouseWheelDetails& wheel, float k);
+    void pressed(const juce::MouseEvent&) override;
+    void dragged(const juce::MouseEvent&, juce::Point<int> delta) override;
+    void released() override { binding.endGesture(); }
 
     StateManager& stateManager;
     ParameterBinding binding;
     const ParameterSpec& spec;
     const bool coarseDrag;
-    PointerHold pointer;
     WheelNotches wheelNotches;
-    juce::Point<int> lastMousePosition;
     float target = 0.0f;
     float display = 0.0f;
     bool animating = false;
-    FrameAnimatorUpdater updater{*this};
     juce::Animator valueAnimation_;
-    HoverFade hoverAnimation_;
 
     JUCE_DECLARE_NON_COPYABLE(MiniDial)
 };

@@ -23,16 +23,14 @@ float cachedUnlessChanged(float cached, float stored, const juce::NormalisableRa
 } // namespace
 
 Ratio::Ratio(StateManager& manager, unsigned char coarseIndex, unsigned char fineIndex)
-    : color(TambColor::bright), stateManager(manager), coarse(manager, coarseIndex), fine(manager, fineIndex),
-      coarseSpec(coarse.spec()), fineSpec(fine.spec()),
-      hoverAnimation_(*this, color,
-                      [this] { return hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright; })
+    : BoundControl(color, [this] { return isHovered() ? TambColor::hover : TambColor::bright; }),
+      color(TambColor::bright), stateManager(manager), coarse(manager, coarseIndex), fine(manager, fineIndex),
+      coarseSpec(coarse.spec()), fineSpec(fine.spec())
 {
     stateManager.addListener(this);
     halfGlyph = RatioGlyphs::makeHalf();
     narrowDigits = RatioGlyphs::makeNarrowDigits();
     wideDigits = RatioGlyphs::makeWideDigits();
-    updater.addAnimator(hoverAnimation_.animator());
     readValues();
 }
 
@@ -59,48 +57,30 @@ void Ratio::sendFine()
     fine.setNormalized(fineValue);
 }
 
-void Ratio::mouseEnter(const juce::MouseEvent&)
+void Ratio::pressed(const juce::MouseEvent&)
 {
-    hoverAnimation_.enter();
-}
-
-void Ratio::mouseExit(const juce::MouseEvent&)
-{
-    hoverAnimation_.exit();
-}
-
-void Ratio::mouseDown(const juce::MouseEvent& e)
-{
-    pointer.press(e);
     readValues();
-    lastMousePosition = e.getPosition();
     // Shift may come and go during the drag: both parameters are held.
     coarse.beginGesture();
     fine.beginGesture();
 }
 
-void Ratio::mouseDrag(const juce::MouseEvent& e)
+void Ratio::dragged(const juce::MouseEvent& e, juce::Point<int> delta)
 {
-    if (!pointer.isHolding())
-        return;
-    const int dy = e.getPosition().y - lastMousePosition.y;
-    lastMousePosition = e.getPosition();
     if (e.mods.isShiftDown())
     {
-        fineValue -= static_cast<float>(dy) * finePerPixel;
+        fineValue -= static_cast<float>(delta.y) * finePerPixel;
         sendFine();
     }
     else
     {
-        coarseValue -= static_cast<float>(dy) * coarsePerPixel;
+        coarseValue -= static_cast<float>(delta.y) * coarsePerPixel;
         sendCoarse();
     }
 }
 
-void Ratio::mouseUp(const juce::MouseEvent& e)
+void Ratio::released()
 {
-    if (!pointer.releaseAtPress(*this, e))
-        return;
     coarse.endGesture();
     fine.endGesture();
 }

@@ -2,7 +2,7 @@
 
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
-#include "ui/AnimationClock.h"
+#include "ui/controls/BoundControl.h"
 #include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
@@ -12,17 +12,12 @@
 
 // The whole part of the modulator's frequency ratio as large stroked glyphs (1/2, 1 ... 32).
 // A vertical drag or the wheel edits the coarse step; with Shift they edit the fine value.
-class Ratio : public juce::Component, public ParameterListener
+class Ratio : public BoundControl, public ParameterListener
 {
 public:
     Ratio(StateManager& stateManager, unsigned char coarseIndex, unsigned char fineIndex);
     ~Ratio() override;
 
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint(juce::Graphics&) override;
@@ -39,6 +34,9 @@ private:
     void readValues();
     void sendCoarse();
     void sendFine();
+    void pressed(const juce::MouseEvent&) override;
+    void dragged(const juce::MouseEvent&, juce::Point<int> delta) override;
+    void released() override;
     void drawGlyph(juce::Graphics&, const juce::Path& glyph, float x) const;
 
     StateManager& stateManager;
@@ -46,15 +44,11 @@ private:
     ParameterBinding fine;
     const ParameterSpec& coarseSpec;
     const ParameterSpec& fineSpec;
-    PointerHold pointer;
     juce::Path halfGlyph;
     std::array<juce::Path, 10> narrowDigits;
     std::array<juce::Path, 10> wideDigits;
-    juce::Point<int> lastMousePosition;
     float coarseValue = 0.0f;
     float fineValue = 0.0f;
-    FrameAnimatorUpdater updater{*this};
-    HoverFade hoverAnimation_;
 
     JUCE_DECLARE_NON_COPYABLE(Ratio)
 };

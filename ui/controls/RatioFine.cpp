@@ -10,12 +10,10 @@ constexpr float fineStepPerEvent = 0.001f;
 } // namespace
 
 RatioFine::RatioFine(StateManager& manager, unsigned char index)
-    : color(TambColor::bright), stateManager(manager), binding(manager, index), spec(binding.spec()),
-      hoverAnimation_(*this, color,
-                      [this] { return hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright; })
+    : BoundControl(color, [this] { return isHovered() ? TambColor::hover : TambColor::bright; }),
+      color(TambColor::bright), stateManager(manager), binding(manager, index), spec(binding.spec())
 {
     stateManager.addListener(this);
-    updater.addAnimator(hoverAnimation_.animator());
     readValue();
 }
 
@@ -35,39 +33,18 @@ void RatioFine::send()
     binding.setNormalized(value);
 }
 
-void RatioFine::mouseEnter(const juce::MouseEvent&)
+void RatioFine::pressed(const juce::MouseEvent&)
 {
-    hoverAnimation_.enter();
-}
-
-void RatioFine::mouseExit(const juce::MouseEvent&)
-{
-    hoverAnimation_.exit();
-}
-
-void RatioFine::mouseDown(const juce::MouseEvent& e)
-{
-    pointer.press(e);
     readValue();
-    lastMousePosition = e.getPosition();
     binding.beginGesture();
 }
 
-void RatioFine::mouseDrag(const juce::MouseEvent& e)
+void RatioFine::dragged(const juce::MouseEvent& e, juce::Point<int> delta)
 {
-    if (!pointer.isHolding())
-        return;
     // At most one step per event, however far the pointer moved.
-    const int dy = juce::jlimit(-1, 1, e.getPosition().y - lastMousePosition.y);
-    lastMousePosition = e.getPosition();
+    const int dy = juce::jlimit(-1, 1, delta.y);
     value -= static_cast<float>(dy) * (e.mods.isShiftDown() ? fineStepPerEvent : stepPerEvent);
     send();
-}
-
-void RatioFine::mouseUp(const juce::MouseEvent& e)
-{
-    if (pointer.releaseAtPress(*this, e))
-        binding.endGesture();
 }
 
 void RatioFine::mouseDoubleClick(const juce::MouseEvent&)

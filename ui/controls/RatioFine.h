@@ -2,24 +2,19 @@
 
 #include "core/params/ParameterTable.h"
 #include "state/StateManager.h"
-#include "ui/AnimationClock.h"
+#include "ui/controls/BoundControl.h"
 #include "ui/controls/ParameterBinding.h"
 
 #include <juce_animation/juce_animation.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The fraction of the modulator's frequency ratio as text (.000 to .999), under the Ratio display.
-class RatioFine : public juce::Component, public ParameterListener
+class RatioFine : public BoundControl, public ParameterListener
 {
 public:
     RatioFine(StateManager& stateManager, unsigned char parameterIndex);
     ~RatioFine() override;
 
-    void mouseEnter(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint(juce::Graphics&) override;
@@ -34,17 +29,17 @@ public:
     juce::Colour color;
 
 private:
-    void readValue();
-    void send();
-
     StateManager& stateManager;
     ParameterBinding binding;
     const ParameterSpec& spec;
-    PointerHold pointer;
-    juce::Point<int> lastMousePosition;
+    // The normalised value as this control moves it.
     float value = 0.0f;
-    FrameAnimatorUpdater updater{*this};
-    HoverFade hoverAnimation_;
+
+    void readValue();
+    void send();
+    void pressed(const juce::MouseEvent&) override;
+    void dragged(const juce::MouseEvent&, juce::Point<int> delta) override;
+    void released() override { binding.endGesture(); }
 
     JUCE_DECLARE_NON_COPYABLE(RatioFine)
 };

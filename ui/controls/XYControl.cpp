@@ -15,8 +15,11 @@ constexpr float fineDragSensitivity = 0.0002f;
 
 XYControl::XYControl(StateManager& manager, unsigned char x, unsigned char y, int w, int h, int labelBand,
                      float nameHeight)
-    : stateManager(manager), xBinding(manager, x), yBinding(manager, y), xSpec(xBinding.spec()), ySpec(yBinding.spec()),
-      labelOffset(labelBand), fontHeight(nameHeight), color(TambColor::bright), width(w), height(h), updater(*this),
+    : BoundControl(
+          color, [this] { return !active ? TambColor::mid : (isHovered() ? TambColor::hover : TambColor::bright); },
+          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
+      stateManager(manager), xBinding(manager, x), yBinding(manager, y), xSpec(xBinding.spec()), ySpec(yBinding.spec()),
+      labelOffset(labelBand), fontHeight(nameHeight), color(TambColor::bright), width(w), height(h),
       valueAnimation_(ControlAnimation::build(
           [this](float v)
           {
@@ -25,15 +28,9 @@ XYControl::XYControl(StateManager& manager, unsigned char x, unsigned char y, in
               repaint();
           },
           [this] { animating = false; })),
-      hoverAnimation_(
-          *this, color,
-          [this]
-          { return !active ? TambColor::mid : (hoverAnimation_.isHovered() ? TambColor::hover : TambColor::bright); },
-          [this](juce::Colour c) { colorValue = ControlAnimation::colourText(c); }),
       xLabel(hoverAnimation_.hoveredFlag(), manager, x), yLabel(hoverAnimation_.hoveredFlag(), manager, y)
 {
     updater.addAnimator(valueAnimation_);
-    updater.addAnimator(hoverAnimation_.animator());
     setSize(width, height);
 
     for (auto* label : {&xLabel, &yLabel})
@@ -60,7 +57,7 @@ XYControl::XYControl(StateManager& manager, unsigned char x, unsigned char y, in
         };
         label->onEditEnd = [this]
         {
-            if (!pointer.isHolding())
+            if (!isHeld())
                 startTimer(labelHideDelayMs);
         };
         addAndMakeVisible(*label);
@@ -103,16 +100,6 @@ void XYControl::refreshForParameterChange()
     yLabel.refreshText();
 }
 
-void XYControl::mouseEnter(const juce::MouseEvent&)
-{
-    hoverAnimation_.enter();
-}
-
-void XYControl::mouseExit(const juce::MouseEvent&)
-{
-    hoverAnimation_.exit();
-}
-
 void XYControl::setLabelsShown()
 {
     xLabelShown = true;
@@ -121,9 +108,8 @@ void XYControl::setLabelsShown()
     yLabel.getEditor().setVisible(true);
 }
 
-void XYControl::mouseDown(const juce::MouseEvent& e)
+void XYControl::pressed(const juce::MouseEvent& e)
 {
-    pointer.press(e);
     xLabel.endEdit();
     yLabel.endEdit();
     setLabelsShown();
@@ -133,25 +119,20 @@ void XYControl::mouseDown(const juce::MouseEvent& e)
     {
         targetX = xBinding.normalized();
         targetY = yBinding.normalized();
-        lastMousePosition = e.getPosition();
     }
 
     xBinding.beginGesture();
     yBinding.beginGesture();
 }
 
-void XYControl::mouseDrag(const juce::MouseEvent& e)
+void XYControl::dragged(const juce::MouseEvent& e, juce::Point<int> delta)
 {
-    if (!pointer.isHolding() || !pressMovesPad)
+    if (!pressMovesPad)
         return;
 
     setLabelsShown();
     if (animating)
         valueAnimation_.complete();
-
-    const auto position = e.getPosition();
-    const auto delta = position - lastMousePosition;
-    lastMousePosition = position;
 
     const float s = e.mods.isShiftDown() ? fineDragSensitivity : dragSensitivity;
     const float fx = static_cast<float>(delta.x) * s;
@@ -175,21 +156,18 @@ juce::Point<int> XYControl::pointerReturnPosition(int localY) const
     return {juce::roundToInt(47.0f + static_cast<float>(width - 94) * targetX), localY};
 }
 
-void XYControl::mouseUp(const juce::MouseEvent& e)
+juce::Point<float> XYControl::returnPoint(const juce::MouseEvent&, juce::Point<float> pointer)
 {
     // Above the curve's peak; after a press that moved nothing, where the pointer stands.
-    const auto returnPoint = [this](juce::Point<float> at)
-    { return pressMovesPad ? pointerReturnPosition(juce::roundToInt(at.y)).toFloat() : at; };
-    if (!pointer.release(*this, e, returnPoint))
-        return;
+    return pressMovesPad ? pointerReturnPosition(juce::roundToInt(pointer.y)).toFloat() : pointer;
+}
+
+void XYControl::released()
+{
     startTimer(labelHideDelayMs);
     pressMovesPad = false;
-
     xBinding.endGesture();
     yBinding.endGesture();
-
-    if (pointer.isSecondClick())
-        mouseDoubleClick(e);
 }
 
 void XYControl::mouseDoubleClick(const juce::MouseEvent&)

@@ -3,7 +3,7 @@
 #include "core/params/ParameterTable.h"
 #include "state/ParameterListener.h"
 #include "state/StateManager.h"
-#include "ui/AnimationClock.h"
+#include "ui/controls/BoundControl.h"
 #include "ui/controls/ParameterBinding.h"
 #include "ui/controls/ParameterLabel.h"
 
@@ -13,7 +13,7 @@
 // A two-parameter pad: a horizontal drag edits x, a vertical drag y, the wheel y alone, a double
 // click resets both. It keeps animated copies of both values and of its text colour; subclasses
 // draw. Message thread only.
-class XYControl : public juce::Component, public ParameterListener, public juce::Timer
+class XYControl : public BoundControl, public ParameterListener, public juce::Timer
 {
 public:
     XYControl(StateManager& stateManager, unsigned char xIndex, unsigned char yIndex, int width, int height,
@@ -26,11 +26,6 @@ public:
 
     void parameterChanged(const juce::String& parameterID) override;
 
-    void mouseEnter(const juce::MouseEvent& e) override;
-    void mouseExit(const juce::MouseEvent& e) override;
-    void mouseDown(const juce::MouseEvent& e) override;
-    void mouseDrag(const juce::MouseEvent& e) override;
-    void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void timerCallback() override;
@@ -49,7 +44,6 @@ public:
     bool isAnimating() const { return animating; }
     bool isXLabelShown() const { return xLabelShown; }
     bool isYLabelShown() const { return yLabelShown; }
-    bool isHovered() const { return hoverAnimation_.isHovered(); }
     ParameterLabel& getXLabel() { return xLabel; }
     ParameterLabel& getYLabel() { return yLabel; }
     juce::String getColorValueText() const { return colorValue.toString(); }
@@ -78,11 +72,9 @@ public:
 protected:
     const int width;
     const int height;
-    PointerHold pointer;
     // False for a right-button press: it keeps the targets and last position of an earlier drag,
     // which a drag must never head for, so it moves nothing and leaves the pointer where it is.
     bool pressMovesPad = false;
-    juce::Point<int> lastMousePosition;
     float targetX = 0.0f;
     float targetY = 0.0f;
     float displayX = 0.0f;
@@ -90,14 +82,11 @@ protected:
     bool xLabelShown = false;
     bool yLabelShown = false;
     bool animating = false;
-    FrameAnimatorUpdater updater;
     // Declared before the labels that listen to it, so it outlives them.
     juce::Value colorValue;
 
 public:
     juce::Animator valueAnimation_;
-    // Before the labels, which set its hover flag.
-    HoverFade hoverAnimation_;
 
 protected:
     ParameterLabel xLabel;
@@ -106,6 +95,10 @@ protected:
 private:
     void startValueAnimation();
     void setLabelsShown();
+    void pressed(const juce::MouseEvent&) override;
+    void dragged(const juce::MouseEvent&, juce::Point<int> delta) override;
+    void released() override;
+    juce::Point<float> returnPoint(const juce::MouseEvent&, juce::Point<float> pointer) override;
     bool isTyping() const { return xLabel.isTyping() || yLabel.isTyping(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XYControl)
