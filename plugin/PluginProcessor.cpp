@@ -29,16 +29,10 @@ PluginProcessor::PluginProcessor()
 {
     stateManager = std::make_unique<StateManager>(*this);
 
-    smoothedIndices.reserve(NUM_PARAMETERS);
     double coefficients[NUM_PARAMETERS] = {};
     for (int i = 0; i < NUM_PARAMETERS; ++i)
-    {
         if (PARAMETER_SPECS[i].isSmoothed)
-        {
-            smoothedIndices.push_back(static_cast<uint8_t>(i));
             coefficients[i] = PARAMETER_SPECS[i].smoothingCoefficient;
-        }
-    }
     engine.smoothing.configure(coefficients);
     for (int i = 0; i < NUM_PARAMETERS; ++i)
         parameterSources[i] = stateManager->getValueSource(static_cast<ParameterIndex>(i));

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 class StateManager;
 
@@ -41,7 +40,6 @@ public:
     // The smoothing runs in the engine, which also hands its values to the voices.
     double (&smoothedCurrent)[NUM_PARAMETERS] = engine.smoothing.current;
     float (&smoothedTarget)[NUM_PARAMETERS] = engine.smoothing.target;
-    std::vector<uint8_t> smoothedIndices;
     std::atomic<bool> versionShown{false};
     std::unique_ptr<StateManager> stateManager;
 
