@@ -91,8 +91,8 @@ StateManager::~StateManager()
 
 namespace
 {
-// A float parameter with a whole-number interval is stepped for the host: VST3 and CLAP
-// hosts only show a step count for parameters that call themselves discrete.
+// A float parameter with a whole-number interval is stepped for the host: VST3 hosts only show
+// a step count for parameters that call themselves discrete.
 class HostParameter final : public juce::AudioParameterFloat
 {
 public:
@@ -101,6 +101,8 @@ public:
     bool isDiscrete() const override { return range.interval > 0.0f; }
     // AudioParameterFloat reports the default step count whatever its interval.
     int getNumSteps() const override { return juce::RangedAudioParameter::getNumSteps(); }
+    // A two-state parameter is a switch; CLAP hosts show only boolean parameters as stepped.
+    bool isBoolean() const override { return isDiscrete() && getNumSteps() == 2; }
 };
 } // namespace
 
