@@ -26,6 +26,10 @@ juce::String withoutModifiedMark(const juce::String& name);
 // and Linux without turning into a path, a hidden file or a device.
 bool isValidName(const juce::String& name);
 
+// The name cut, between characters, to the longest a preset file can have. Names from states
+// and preset files pass this before they are kept: a huge one would stall the name field.
+juce::String boundedName(const juce::String& name);
+
 // The file for a valid name inside folder, or an empty File if the name is not valid.
 juce::File fileForName(const juce::File& folder, const juce::String& name);
 

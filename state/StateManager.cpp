@@ -425,7 +425,8 @@ bool StateManager::loadState(const juce::XmlElement* document, bool keepUiScale)
     if (const auto* loaded = firstChild(*document, StateTree::PRESET))
     {
         if (loaded->hasAttribute(StateTree::PRESET_NAME.toString()))
-            preset.setProperty(StateTree::PRESET_NAME, loaded->getStringAttribute(StateTree::PRESET_NAME.toString()),
+            preset.setProperty(StateTree::PRESET_NAME,
+                               PresetFiles::boundedName(loaded->getStringAttribute(StateTree::PRESET_NAME.toString())),
                                nullptr);
         modified = readFlag(*loaded, StateTree::PRESET_MODIFIED.toString());
     }
@@ -475,7 +476,8 @@ bool StateManager::loadPresetFile(const juce::File& file)
     const juce::ScopedLock lock(treeLock);
     const auto* loaded = firstChild(*document, StateTree::PRESET);
     if (loaded == nullptr || !loaded->hasAttribute(StateTree::PRESET_NAME.toString()))
-        preset.setProperty(StateTree::PRESET_NAME, file.getFileNameWithoutExtension(), nullptr);
+        preset.setProperty(StateTree::PRESET_NAME, PresetFiles::boundedName(file.getFileNameWithoutExtension()),
+                           nullptr);
     // Just loaded, so it is exactly the preset on disk.
     preset.setProperty(StateTree::PRESET_MODIFIED, false, nullptr);
     return true;
@@ -493,7 +495,7 @@ juce::String StateManager::getPresetName() const
 void StateManager::setPresetName(const juce::String& name)
 {
     const juce::ScopedLock lock(treeLock);
-    preset.setProperty(StateTree::PRESET_NAME, name, nullptr);
+    preset.setProperty(StateTree::PRESET_NAME, PresetFiles::boundedName(name), nullptr);
 }
 
 bool StateManager::isPresetModified() const
