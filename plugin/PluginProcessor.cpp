@@ -9,6 +9,7 @@
 #include "core/params/SettingsFile.h"
 #include "core/params/ThemeColours.h"
 #include "core/params/UserFolder.h"
+#include "state/PresetFiles.h"
 #include "state/StateManager.h"
 
 #include <algorithm>
@@ -209,6 +210,10 @@ std::unique_ptr<juce::XmlElement> PluginProcessor::readStateBlob(const void* dat
 
     // A stored length beyond the data means the blob was cut short: take nothing from it.
     if (magic != XML_BLOB_MAGIC || length == 0 || length > static_cast<juce::uint32>(sizeInBytes - 8))
+        return nullptr;
+    // The state is a preset file's document, so it is refused beyond a preset file's size before
+    // anything reads it.
+    if (length > PresetFiles::maxFileBytes)
         return nullptr;
 
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(length));

@@ -43,8 +43,8 @@ public:
     std::atomic<bool> versionShown{false};
     std::unique_ptr<StateManager> stateManager;
 
-    // Unwraps the host's state blob; a blob whose stored length does not fit the data, or
-    // whose text does not parse, gives nullptr.
+    // Unwraps the host's state blob; a blob whose stored length does not fit the data or passes
+    // a preset file's size, or whose text does not parse, gives nullptr.
     static std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
 
 private:

@@ -10,7 +10,8 @@ inline const juce::String extension{".kelto-quon"};
 // The sub-folder of the presets folder that the user's own presets are saved into.
 inline const juce::String userFolderName{"user"};
 
-// Preset files are small; anything bigger or deeper than a state document is not ours.
+// A preset file and a host's state hold the same small document; anything bigger or deeper is
+// not ours.
 constexpr juce::int64 maxFileBytes = 1 << 20;
 constexpr int maxDepth = 8;
 

@@ -505,6 +505,11 @@ TEST_F(ClapHost, BadStateLeavesTheValuesAsTheyWere)
     ASSERT_TRUE(valid.has_value());
 
     std::string xml(valid->begin() + 8, valid->end() - 1);
+    // The valid text under a name of 2,000,000 characters: more than a preset file may hold.
+    std::string oversized = xml;
+    const std::string nameAttribute = "PRESET_NAME=\"";
+    ASSERT_NE(oversized.find(nameAttribute), std::string::npos);
+    oversized.insert(oversized.find(nameAttribute) + nameAttribute.size(), std::string(2000000, 'a'));
     std::mt19937 rng(99);
     std::vector<uint8_t> noise(4096);
     for (auto& byte : noise)
@@ -525,6 +530,7 @@ TEST_F(ClapHost, BadStateLeavesTheValuesAsTheyWere)
         {"a length of 0", stateBlob(0x21324356, "")},
         {"another root element", stateBlob(0x21324356, "<PRESET><PARAMETERS/></PRESET>")},
         {"random bytes", noise},
+        {"a state larger than a preset file", stateBlob(0x21324356, oversized)},
         {"a stream that fails while read", *valid, true},
     };
 
