@@ -9,6 +9,7 @@
 #include "core/params/SettingsFile.h"
 #include "core/params/ThemeColours.h"
 #include "core/params/UserFolder.h"
+#include "state/PresetFiles.h"
 #include "state/StateManager.h"
 
 #include <algorithm>
@@ -29,16 +30,10 @@ PluginProcessor::PluginProcessor()
 {
     stateManager = std::make_unique<StateManager>(*this);
 
-    smoothedIndices.reserve(NUM_PARAMETERS);
     double coefficients[NUM_PARAMETERS] = {};
     for (int i = 0; i < NUM_PARAMETERS; ++i)
-    {
         if (PARAMETER_SPECS[i].isSmoothed)
-        {
-            smoothedIndices.push_back(static_cast<uint8_t>(i));
             coefficients[i] = PARAMETER_SPECS[i].smoothingCoefficient;
-        }
-    }
     engine.smoothing.configure(coefficients);
     for (int i = 0; i < NUM_PARAMETERS; ++i)
         parameterSources[i] = stateManager->getValueSource(static_cast<ParameterIndex>(i));
@@ -215,6 +210,10 @@ std::unique_ptr<juce::XmlElement> PluginProcessor::readStateBlob(const void* dat
 
     // A stored length beyond the data means the blob was cut short: take nothing from it.
     if (magic != XML_BLOB_MAGIC || length == 0 || length > static_cast<juce::uint32>(sizeInBytes - 8))
+        return nullptr;
+    // The state is a preset file's document, so it is refused beyond a preset file's size before
+    // anything reads it.
+    if (length > PresetFiles::maxFileBytes)
         return nullptr;
 
     const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(length));

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 class StateManager;
 
@@ -41,12 +40,11 @@ public:
     // The smoothing runs in the engine, which also hands its values to the voices.
     double (&smoothedCurrent)[NUM_PARAMETERS] = engine.smoothing.current;
     float (&smoothedTarget)[NUM_PARAMETERS] = engine.smoothing.target;
-    std::vector<uint8_t> smoothedIndices;
     std::atomic<bool> versionShown{false};
     std::unique_ptr<StateManager> stateManager;
 
-    // Unwraps the host's state blob; a blob whose stored length does not fit the data, or
-    // whose text does not parse, gives nullptr.
+    // Unwraps the host's state blob; a blob whose stored length does not fit the data or passes
+    // a preset file's size, or whose text does not parse, gives nullptr.
     static std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
 
 private:

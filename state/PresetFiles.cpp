@@ -16,6 +16,13 @@ namespace
 const juce::String savingPrefix{".saving-"};
 const juce::String savingSuffix{".tmp"};
 
+// File systems on both platforms cap a file name at 255 bytes (UTF-16 units on Windows): what the
+// extension leaves is the longest name a preset file can have, in UTF-8 bytes.
+size_t maxNameBytes()
+{
+    return 255 - extension.getNumBytesAsUTF8();
+}
+
 bool isReservedDeviceName(const juce::String& name)
 {
     // Windows reserves these with any extension and trailing blanks: "con", "con.txt", "COM1 ".
@@ -55,9 +62,20 @@ bool isValidName(const juce::String& name)
     }
     if (isReservedDeviceName(name))
         return false;
-    // File systems on both platforms cap a name at 255 bytes (UTF-16 units on Windows).
-    const auto bytes = static_cast<int>(name.getNumBytesAsUTF8() + extension.getNumBytesAsUTF8());
-    return bytes <= 255;
+    return name.getNumBytesAsUTF8() <= maxNameBytes();
+}
+
+juce::String boundedName(const juce::String& name)
+{
+    const auto limit = maxNameBytes();
+    if (name.getNumBytesAsUTF8() <= limit)
+        return name;
+    // Whole characters only, up to the first that would pass the limit.
+    auto end = name.getCharPointer();
+    size_t bytes = 0;
+    while ((bytes += juce::CharPointer_UTF8::getBytesRequiredFor(*end)) <= limit)
+        ++end;
+    return juce::String(name.getCharPointer(), end);
 }
 
 juce::File fileForName(const juce::File& folder, const juce::String& name)

@@ -10,7 +10,8 @@ inline const juce::String extension{".kelto-quon"};
 // The sub-folder of the presets folder that the user's own presets are saved into.
 inline const juce::String userFolderName{"user"};
 
-// Preset files are small; anything bigger or deeper than a state document is not ours.
+// A preset file and a host's state hold the same small document; anything bigger or deeper is
+// not ours.
 constexpr juce::int64 maxFileBytes = 1 << 20;
 constexpr int maxDepth = 8;
 
@@ -25,6 +26,10 @@ juce::String withoutModifiedMark(const juce::String& name);
 // True if the name (already without its modified mark) can be a file name on both Windows
 // and Linux without turning into a path, a hidden file or a device.
 bool isValidName(const juce::String& name);
+
+// The name cut, between characters, to the longest a preset file can have. Names from states
+// and preset files pass this before they are kept: a huge one would stall the name field.
+juce::String boundedName(const juce::String& name);
 
 // The file for a valid name inside folder, or an empty File if the name is not valid.
 juce::File fileForName(const juce::File& folder, const juce::String& name);

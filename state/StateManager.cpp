@@ -91,8 +91,8 @@ StateManager::~StateManager()
 
 namespace
 {
-// A float parameter with a whole-number interval is stepped for the host: VST3 and CLAP
-// hosts only show a step count for parameters that call themselves discrete.
+// A float parameter with a whole-number interval is stepped for the host: VST3 hosts only show
+// a step count for parameters that call themselves discrete.
 class HostParameter final : public juce::AudioParameterFloat
 {
 public:
@@ -101,6 +101,8 @@ public:
     bool isDiscrete() const override { return range.interval > 0.0f; }
     // AudioParameterFloat reports the default step count whatever its interval.
     int getNumSteps() const override { return juce::RangedAudioParameter::getNumSteps(); }
+    // A two-state parameter is a switch; CLAP hosts show only boolean parameters as stepped.
+    bool isBoolean() const override { return isDiscrete() && getNumSteps() == 2; }
 };
 } // namespace
 
@@ -428,7 +430,8 @@ bool StateManager::loadState(const juce::XmlElement* document, bool keepUiScale)
     if (const auto* loaded = firstChild(*document, StateTree::PRESET))
     {
         if (loaded->hasAttribute(StateTree::PRESET_NAME.toString()))
-            preset.setProperty(StateTree::PRESET_NAME, loaded->getStringAttribute(StateTree::PRESET_NAME.toString()),
+            preset.setProperty(StateTree::PRESET_NAME,
+                               PresetFiles::boundedName(loaded->getStringAttribute(StateTree::PRESET_NAME.toString())),
                                nullptr);
         modified = readFlag(*loaded, StateTree::PRESET_MODIFIED.toString());
     }
@@ -478,7 +481,8 @@ bool StateManager::loadPresetFile(const juce::File& file)
     const juce::ScopedLock lock(treeLock);
     const auto* loaded = firstChild(*document, StateTree::PRESET);
     if (loaded == nullptr || !loaded->hasAttribute(StateTree::PRESET_NAME.toString()))
-        preset.setProperty(StateTree::PRESET_NAME, file.getFileNameWithoutExtension(), nullptr);
+        preset.setProperty(StateTree::PRESET_NAME, PresetFiles::boundedName(file.getFileNameWithoutExtension()),
+                           nullptr);
     // Just loaded, so it is exactly the preset on disk.
     preset.setProperty(StateTree::PRESET_MODIFIED, false, nullptr);
     return true;
@@ -496,7 +500,7 @@ juce::String StateManager::getPresetName() const
 void StateManager::setPresetName(const juce::String& name)
 {
     const juce::ScopedLock lock(treeLock);
-    preset.setProperty(StateTree::PRESET_NAME, name, nullptr);
+    preset.setProperty(StateTree::PRESET_NAME, PresetFiles::boundedName(name), nullptr);
 }
 
 bool StateManager::isPresetModified() const

@@ -283,5 +283,8 @@ std::unique_ptr<juce::XmlElement> readBoundedXmlFile(const juce::File& file, juc
     stream.readIntoMemoryBlock(data, maxBytes + 1);
     if (static_cast<juce::int64>(data.getSize()) > maxBytes)
         return nullptr;
-    return parseBoundedXml(data.toString(), maxDepth);
+    // Decoded as JUCE's own file reading does: UTF-8 with or without a byte-order mark, or UTF-16
+    // with one (as Windows editors save "Unicode" text).
+    return parseBoundedXml(juce::String::createStringFromData(data.getData(), static_cast<int>(data.getSize())),
+                           maxDepth);
 }

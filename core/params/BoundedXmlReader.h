@@ -19,5 +19,6 @@ bool isXmlWithinLimits(const juce::String& text, int maxDepth);
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text, int maxDepth);
 
 // Reads a small XML file that this plug-in wrote or a user placed: regular files only, at
-// most maxBytes, and parsed as parseBoundedXml does. Anything else gives nullptr.
+// most maxBytes, decoded from UTF-8 or UTF-16 (with a byte-order mark) and parsed as
+// parseBoundedXml does. Anything else gives nullptr.
 std::unique_ptr<juce::XmlElement> readBoundedXmlFile(const juce::File& file, juce::int64 maxBytes, int maxDepth);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ const ExpectedParameter EXPECTED[] = {
     {"Stereo Width", 0, 100, 0, "0.00 ", "50.00 ", "100.00 ", "0.00 "},
     {"Distortion", 0, 100, 0, "0.00 ", "50.00 ", "100.00 ", "0.00 "},
 };
+
+// The on/off switches: the only parameters a host should show as stepped.
+const std::set<std::string> SWITCHES = {"OP 2 Phase Reset", "OP 1 Phase Reset", "Filter State", "Filter Keytracking"};
 
 ClapModule* loadedModule = nullptr;
 
@@ -266,6 +270,7 @@ TEST_F(ClapHost, ParametersFollowTheTable)
         EXPECT_STREQ(info.module, "");
         EXPECT_TRUE(info.flags & CLAP_PARAM_IS_AUTOMATABLE);
         EXPECT_FALSE(info.flags & (CLAP_PARAM_IS_HIDDEN | CLAP_PARAM_IS_READONLY | CLAP_PARAM_IS_BYPASS));
+        EXPECT_EQ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, SWITCHES.count(expected.name) == 1);
         // The host sees the normalised range; the plain range shows in the value texts.
         EXPECT_EQ(info.min_value, 0.0);
         EXPECT_EQ(info.max_value, 1.0);
@@ -500,6 +505,11 @@ TEST_F(ClapHost, BadStateLeavesTheValuesAsTheyWere)
     ASSERT_TRUE(valid.has_value());
 
     std::string xml(valid->begin() + 8, valid->end() - 1);
+    // The valid text under a name of 2,000,000 characters: more than a preset file may hold.
+    std::string oversized = xml;
+    const std::string nameAttribute = "PRESET_NAME=\"";
+    ASSERT_NE(oversized.find(nameAttribute), std::string::npos);
+    oversized.insert(oversized.find(nameAttribute) + nameAttribute.size(), std::string(2000000, 'a'));
     std::mt19937 rng(99);
     std::vector<uint8_t> noise(4096);
     for (auto& byte : noise)
@@ -520,6 +530,7 @@ TEST_F(ClapHost, BadStateLeavesTheValuesAsTheyWere)
         {"a length of 0", stateBlob(0x21324356, "")},
         {"another root element", stateBlob(0x21324356, "<PRESET><PARAMETERS/></PRESET>")},
         {"random bytes", noise},
+        {"a state larger than a preset file", stateBlob(0x21324356, oversized)},
         {"a stream that fails while read", *valid, true},
     };
 

@@ -239,6 +239,63 @@ void randomise(ParameterSnapshot& p, Rng& rng)
     p.blockValues[ParamIndex::MOD_COARSE] = static_cast<float>(rng.below(33)) / 32.0f;
 }
 
+// The scenarios that move parameters smoothed by 0.001 were recorded twice: with every smoothed parameter moving
+// 0.005 of the way per sample, and with the table's own coefficients (as the processor drives the engine).
+enum class Smoothing
+{
+    uniform,
+    table,
+};
+
+struct Recorded
+{
+    uint64_t uniform;
+    uint64_t table;
+
+    uint64_t under(Smoothing smoothing) const { return smoothing == Smoothing::uniform ? uniform : table; }
+};
+
+constexpr Recorded TOGGLING_RECORDED{0xe96cdafbd447f1f1ull, 0xc42d7e913d932eadull};
+constexpr struct
+{
+    float rate;
+    Recorded recorded;
+} RANDOM_PATCHES_RECORDED[] = {{22050.0f, {0xaf04eca73c0557beull, 0xaf3aeceb40bad0edull}},
+                               {44100.0f, {0x2895de3d64d8ac67ull, 0xa15dd400174296f4ull}},
+                               {88200.0f, {0x7332cfe524c18cabull, 0xb5a4f48db4efc5dfull}},
+                               {192000.0f, {0xe2c3b5d6951f15efull, 0xf3942a75806a94d8ull}}};
+
+// Toggled distortion and chorus, then random patches at four rates.
+void addSmoothingScenarios(std::vector<Scenario>& s, Smoothing smoothing)
+{
+    const bool uniform = smoothing == Smoothing::uniform;
+    s.push_back({uniform ? "distortion and chorus toggling" : "distortion and chorus toggling, table smoothing",
+                 48000.0f, 40000, 8, true,
+                 [](ParameterSnapshot& p)
+                 {
+                     setParam(p, ParamIndex::MOD_LEVEL, 0.7f);
+                     setParam(p, ParamIndex::MOD_FBK, 0.3f);
+                 },
+                 [](int, ParameterSnapshot& p, Rng& rng)
+                 {
+                     p.blockValues[ParamIndex::DIST_AMOUNT] = rng.below(3) == 0 ? 0.0f : rng.unit();
+                     p.blockValues[ParamIndex::CHORUS_DEPTH] = rng.below(3) == 0 ? 0.0f : rng.unit();
+                     p.blockValues[ParamIndex::MAIN_VOLUME] = rng.below(6) == 0 ? 0.0f : rng.unit();
+                 },
+                 randomNotes(3, 36, 48), TOGGLING_RECORDED.under(smoothing), uniform});
+    for (const auto& r : RANDOM_PATCHES_RECORDED)
+    {
+        s.push_back({uniform ? "random patches" : "random patches, table smoothing", r.rate, 30000,
+                     static_cast<uint32_t>(r.rate) + (uniform ? 0u : 1u), true, nullptr,
+                     [](int, ParameterSnapshot& p, Rng& rng)
+                     {
+                         if (rng.below(4) == 0)
+                             randomise(p, rng);
+                     },
+                     randomNotes(6, 0, 128), r.recorded.under(smoothing), uniform});
+    }
+}
+
 std::vector<Scenario> scenarios()
 {
     std::vector<Scenario> s;
@@ -303,38 +360,7 @@ std::vector<Scenario> scenarios()
                      },
                      nullptr, chord(6, 45, 5, 12000), un.expected});
     }
-    s.push_back({"distortion and chorus toggling", 48000.0f, 40000, 8, true,
-                 [](ParameterSnapshot& p)
-                 {
-                     setParam(p, ParamIndex::MOD_LEVEL, 0.7f);
-                     setParam(p, ParamIndex::MOD_FBK, 0.3f);
-                 },
-                 [](int, ParameterSnapshot& p, Rng& rng)
-                 {
-                     p.blockValues[ParamIndex::DIST_AMOUNT] = rng.below(3) == 0 ? 0.0f : rng.unit();
-                     p.blockValues[ParamIndex::CHORUS_DEPTH] = rng.below(3) == 0 ? 0.0f : rng.unit();
-                     p.blockValues[ParamIndex::MAIN_VOLUME] = rng.below(6) == 0 ? 0.0f : rng.unit();
-                 },
-                 randomNotes(3, 36, 48), 0xe96cdafbd447f1f1ull, true});
-    const struct
-    {
-        float rate;
-        uint64_t expected;
-        uint64_t expectedTableSmoothing;
-    } rates[] = {{22050.0f, 0xaf04eca73c0557beull, 0xaf3aeceb40bad0edull},
-                 {44100.0f, 0x2895de3d64d8ac67ull, 0xa15dd400174296f4ull},
-                 {88200.0f, 0x7332cfe524c18cabull, 0xb5a4f48db4efc5dfull},
-                 {192000.0f, 0xe2c3b5d6951f15efull, 0xf3942a75806a94d8ull}};
-    for (const auto& r : rates)
-    {
-        s.push_back({"random patches", r.rate, 30000, static_cast<uint32_t>(r.rate), true, nullptr,
-                     [](int, ParameterSnapshot& p, Rng& rng)
-                     {
-                         if (rng.below(4) == 0)
-                             randomise(p, rng);
-                     },
-                     randomNotes(6, 0, 128), r.expected, true});
-    }
+    addSmoothingScenarios(s, Smoothing::uniform);
     s.push_back({"near Nyquist modulators", 44100.0f, 20000, 9, false,
                  [](ParameterSnapshot& p)
                  {
@@ -383,29 +409,7 @@ std::vector<Scenario> scenarios()
                  },
                  0x20f00aa0a978899dull});
     // Driven exactly as the processor drives the engine: each parameter's own smoothing coefficient.
-    s.push_back({"distortion and chorus toggling, table smoothing", 48000.0f, 40000, 8, true,
-                 [](ParameterSnapshot& p)
-                 {
-                     setParam(p, ParamIndex::MOD_LEVEL, 0.7f);
-                     setParam(p, ParamIndex::MOD_FBK, 0.3f);
-                 },
-                 [](int, ParameterSnapshot& p, Rng& rng)
-                 {
-                     p.blockValues[ParamIndex::DIST_AMOUNT] = rng.below(3) == 0 ? 0.0f : rng.unit();
-                     p.blockValues[ParamIndex::CHORUS_DEPTH] = rng.below(3) == 0 ? 0.0f : rng.unit();
-                     p.blockValues[ParamIndex::MAIN_VOLUME] = rng.below(6) == 0 ? 0.0f : rng.unit();
-                 },
-                 randomNotes(3, 36, 48), 0xc42d7e913d932eadull});
-    for (const auto& r : rates)
-    {
-        s.push_back({"random patches, table smoothing", r.rate, 30000, static_cast<uint32_t>(r.rate) + 1, true, nullptr,
-                     [](int, ParameterSnapshot& p, Rng& rng)
-                     {
-                         if (rng.below(4) == 0)
-                             randomise(p, rng);
-                     },
-                     randomNotes(6, 0, 128), r.expectedTableSmoothing});
-    }
+    addSmoothingScenarios(s, Smoothing::table);
     s.push_back({"processor start: smoothing from zero", 48000.0f, 30000, 11, true,
                  [](ParameterSnapshot& p)
                  {

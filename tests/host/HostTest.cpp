@@ -269,6 +269,16 @@ TEST_F(HostedPlugin, HostileComponentStatesChangeNothing)
         component.fromBase64Encoding(head->getChildByName("IComponent")->getAllSubText());
         return component;
     }();
+    // The valid state under a name of 2,000,000 characters: more than a preset file may hold.
+    const auto oversizedComponent = [&]
+    {
+        auto document = juce::AudioProcessor::getXmlFromBinary(validComponent.getData(),
+                                                               static_cast<int>(validComponent.getSize()));
+        document->getChildByName("PRESET")->setAttribute("PRESET_NAME", juce::String::repeatedString("a", 2000000));
+        juce::MemoryBlock component;
+        juce::AudioProcessor::copyXmlToBinary(*document, component);
+        return component;
+    }();
     juce::MemoryBlock random(4096);
     std::mt19937 rng(11);
     for (size_t i = 0; i < random.getSize(); ++i)
@@ -280,6 +290,7 @@ TEST_F(HostedPlugin, HostileComponentStatesChangeNothing)
         {"empty", juce::MemoryBlock()},
         {"random bytes", random},
         {"truncated", juce::MemoryBlock(validComponent.getData(), validComponent.getSize() / 2)},
+        {"larger than a preset file", oversizedComponent},
     };
     for (const auto& [what, component] : cases)
     {

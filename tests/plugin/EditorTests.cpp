@@ -2,6 +2,7 @@
 #include "plugin/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 #include "state/StateManager.h"
+#include "tests/support/StateTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ThemeTestSupport.h"
 #include "tests/support/UiTestSupport.h"
@@ -296,6 +297,52 @@ TEST_F(EditorTest, AThemeRecoloursEveryOpenEditorAndANewInstanceStartsWithIt)
     PluginProcessor later;
     EXPECT_EQ(TambColor::mid, green);
     EXPECT_EQ(TambColor::dark, juce::Colour(0xFF051005));
+}
+
+TEST_F(EditorTest, AHostStateWithAHugePresetNameNeverReachesTheNameFieldWhole)
+{
+    // Another instance's state, of another sound, under the given name.
+    auto stateNamed = [](const juce::String& name)
+    {
+        PluginProcessor other;
+        other.stateManager->setParameterValue(ParamIndex::CUTOFF, 25.0f);
+        auto state = other.stateManager->getState();
+        state.getChildWithName(StateTree::PRESET).setProperty(StateTree::PRESET_NAME, name, nullptr);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(*state.createXml(), blob);
+        return blob;
+    };
+    const struct
+    {
+        const char* what;
+        int nameLength;
+        bool loads;
+    } cases[] = {
+        // Written as character references, each character takes about 7 bytes.
+        {"2,000,000 characters in 14 MB, more than a preset file may hold: refused", 2000000, false},
+        {"100,000 characters in 700 kB: loads with the name cut", 100000, true},
+    };
+    const auto openBefore = openAt(processor, 1.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto name = longPresetName(c.nameLength);
+        const auto blob = stateNamed(name);
+        ASSERT_EQ(static_cast<juce::int64>(blob.getSize()) > PresetFiles::maxFileBytes, !c.loads);
+        processor.stateManager->setParameterValue(ParamIndex::CUTOFF, 70.0f);
+        processor.stateManager->setPresetName("current");
+
+        processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        EXPECT_EQ(processor.stateManager->getParameterValue(ParamIndex::CUTOFF), c.loads ? 25.0f : 70.0f);
+        const auto openAfter = std::make_unique<PluginEditor>(processor);
+        const auto shown = PresetFiles::withoutModifiedMark(openAfter->getPresetControls().nameField.editor.getText());
+        if (c.loads)
+            expectNameCutForAPresetFile(shown, name);
+        else
+            EXPECT_EQ(shown, "current");
+        for (auto* editor : {openBefore.get(), openAfter.get()})
+            EXPECT_TRUE(editor->createComponentSnapshot(editor->getLocalBounds()).isValid());
+    }
 }
 
 TEST_F(EditorTest, OpeningAndClosingWithMenusOpenLeavesNothingBehind)

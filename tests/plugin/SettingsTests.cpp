@@ -87,6 +87,21 @@ TEST_F(SettingsFileTest, AppliesValidColoursAndSkipsTheRest)
     EXPECT_TRUE(settingsFile().loadFileAsString().contains("<whatever>"));
 }
 
+TEST_F(SettingsFileTest, AFileSavedAsUtf16IsApplied)
+{
+    folder.userFolder().createDirectory();
+    for (const auto encoding : {TextEncoding::utf16LittleEndian, TextEncoding::utf16BigEndian})
+    {
+        resetColours();
+        const auto data =
+            encodeText(R"(<SETTINGS><THEME><COLOR id="Dark" value="102030"/></THEME></SETTINGS>)", encoding);
+        ASSERT_TRUE(settingsFile().replaceWithData(data.getData(), data.getSize()));
+        construct();
+        EXPECT_EQ(TambColor::dark, juce::Colour(0xFF102030))
+            << (encoding == TextEncoding::utf16BigEndian ? "big-endian" : "little-endian");
+    }
+}
+
 TEST_F(SettingsFileTest, EveryInstanceAppliesTheFileAgain)
 {
     construct();

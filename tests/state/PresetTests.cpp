@@ -307,6 +307,22 @@ TEST_F(PresetTest, APresetWithAByteOrderMarkLoads)
     EXPECT_EQ(rig->getPresetName(), "marked");
 }
 
+TEST_F(PresetTest, APresetWithAnOverlongNameLoadsWithTheNameCut)
+{
+    rig->setParameterValue(ParamIndex::CUTOFF, 12.0f);
+    ASSERT_TRUE(rig->savePreset("long"));
+    const auto file = userFolder().getChildFile("long.kelto-quon");
+    const auto name = longPresetName(100000);
+    const auto saved = file.loadFileAsString();
+    ASSERT_TRUE(saved.contains("PRESET_NAME=\"long\""));
+    ASSERT_TRUE(file.replaceWithText(saved.replace("PRESET_NAME=\"long\"", "PRESET_NAME=\"" + name + "\"")));
+
+    rig->initPreset();
+    ASSERT_TRUE(rig->loadPresetFile(file));
+    EXPECT_EQ(rig->getParameterValue(ParamIndex::CUTOFF), 12.0f);
+    expectNameCutForAPresetFile(rig->getPresetName(), name);
+}
+
 TEST_F(PresetTest, ACrowdedPresetsFolderNeverPushesTheUsersOwnPresetsOutOfTheListing)
 {
     const auto presets = folder.presetsFolder();

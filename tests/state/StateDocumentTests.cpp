@@ -187,6 +187,33 @@ TEST(StateDocument, BrokenPartsKeepTheirCurrentValuesAndTheRestLoads)
     }
 }
 
+TEST(StateDocument, APresetNameIsKeptUpToTheLongestNameAPresetFileCanHave)
+{
+    const int longestPlainName = []
+    {
+        int length = 0;
+        while (PresetFiles::isValidName(juce::String::repeatedString("a", length + 1)))
+            ++length;
+        return length;
+    }();
+    const juce::String cases[] = {
+        "warm pad",
+        juce::String::repeatedString("a", longestPlainName),
+        juce::String::repeatedString("a", longestPlainName + 1),
+        longPresetName(longestPlainName),
+        longPresetName(400000), // 1 MB of text
+    };
+    for (const auto& name : cases)
+    {
+        SCOPED_TRACE(name.length());
+        StateRig source, target;
+        auto document = documentOf(*source);
+        document->getChildByName("PRESET")->setAttribute("PRESET_NAME", name);
+        ASSERT_TRUE(target->loadState(document.get(), false));
+        expectNameCutForAPresetFile(nameWithoutMark(*target), name);
+    }
+}
+
 TEST(StateDocument, LoadedValuesAreClampedToTheirRanges)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include "state/StateManager.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -87,4 +88,25 @@ inline void setAllHostParametersTo(StateManager& state, float normalized)
     for (int i = 0; i < NUM_PARAMETERS; ++i)
         if (PARAMETER_SPECS[i].isHostParameter)
             state.setParameterValueNormalized(static_cast<ParameterIndex>(i), normalized);
+}
+
+// A preset name of two- and three-byte characters, so that a cut must fall between characters.
+inline juce::String longPresetName(int characters)
+{
+    const auto pair = juce::String::fromUTF8("\xc3\xa9\xe4\xb8\xad");
+    auto name = juce::String::repeatedString(pair, characters / 2);
+    return characters % 2 == 0 ? name : name + pair.substring(0, 1);
+}
+
+// A name read from outside is kept up to its longest start that a preset file can have as its name.
+inline void expectNameCutForAPresetFile(const juce::String& stored, const juce::String& given)
+{
+    if (PresetFiles::isValidName(given))
+    {
+        EXPECT_EQ(stored, given);
+        return;
+    }
+    EXPECT_TRUE(given.startsWith(stored)) << stored.substring(0, 40);
+    EXPECT_TRUE(PresetFiles::isValidName(stored)) << stored.substring(0, 40);
+    EXPECT_FALSE(PresetFiles::isValidName(given.substring(0, stored.length() + 1))) << "cut shorter than it must be";
 }

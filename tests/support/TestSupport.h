@@ -49,3 +49,37 @@ inline void pumpMessages(int milliseconds = 50)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
+
+// The encodings text editors save in; UTF-16 with a byte-order mark is what a Windows editor
+// calls "Unicode".
+enum class TextEncoding
+{
+    utf8,
+    utf8WithMark,
+    utf16LittleEndian,
+    utf16BigEndian,
+};
+
+inline juce::MemoryBlock encodeText(const juce::String& text, TextEncoding encoding)
+{
+    juce::MemoryBlock data;
+    if (encoding == TextEncoding::utf8 || encoding == TextEncoding::utf8WithMark)
+    {
+        if (encoding == TextEncoding::utf8WithMark)
+            data.append("\xEF\xBB\xBF", 3);
+        data.append(text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return data;
+    }
+    const bool bigEndian = encoding == TextEncoding::utf16BigEndian;
+    auto append = [&](juce::uint16 unit)
+    {
+        const juce::uint8 high = static_cast<juce::uint8>(unit >> 8);
+        const juce::uint8 low = static_cast<juce::uint8>(unit & 0xFF);
+        const juce::uint8 bytes[] = {bigEndian ? high : low, bigEndian ? low : high};
+        data.append(bytes, 2);
+    };
+    append(0xFEFF);
+    for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+        append(static_cast<juce::uint16>(*unit));
+    return data;
+}

@@ -226,6 +226,41 @@ TEST_F(InterfaceMenuTest, ChoosingAThemeAppliesItAndRemembersExactlyTheColoursOn
     EXPECT_EQ(folder.userFolder().getNumberOfChildFiles(juce::File::findFiles, "*"), 1);
 }
 
+TEST_F(InterfaceMenuTest, ThemeAndSettingsFilesAreReadInEveryEncodingTextEditorsSave)
+{
+    const std::pair<const char*, TextEncoding> cases[] = {
+        {"UTF-8", TextEncoding::utf8},
+        {"UTF-8 with a byte-order mark", TextEncoding::utf8WithMark},
+        {"UTF-16 little-endian with a byte-order mark", TextEncoding::utf16LittleEndian},
+        {"UTF-16 big-endian with a byte-order mark", TextEncoding::utf16BigEndian},
+    };
+    auto write = [](const juce::File& file, const juce::String& text, TextEncoding encoding)
+    {
+        const auto data = encodeText(text, encoding);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
+    };
+    for (const auto& [what, encoding] : cases)
+    {
+        SCOPED_TRACE(what);
+        setDefaultThemeColours();
+        write(themes().getChildFile("saved.theme"),
+              "<?xml version=\"1.0\"?>\r\n" + themeText(R"(<COLOR id="Dark" value="102030"/>)"), encoding);
+        // What the settings file holds besides the theme is kept, so it must be read before it is rewritten.
+        write(settings(), R"(<SETTINGS><WINDOW x="3"/></SETTINGS>)", encoding);
+
+        InterfaceMenu menu(*rig);
+        std::map<int, int> ids;
+        menu.buildMenu(ids);
+        menu.applyTheme(0);
+        EXPECT_EQ(TambColor::dark, juce::Colour(0xFF102030));
+        const auto stored = juce::parseXML(settings());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_NE(stored->getChildByName("WINDOW"), nullptr);
+        EXPECT_NE(stored->getChildByName("THEME"), nullptr);
+    }
+}
+
 TEST_F(InterfaceMenuTest, WithoutASettingsFileANewOneIsWritten)
 {
     writeTheme("t.theme", themeText(R"(<COLOR id="Hover" value="445566"/>)"));

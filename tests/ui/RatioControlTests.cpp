@@ -2,10 +2,12 @@
 #include "ui/InterfaceFont.h"
 #include "ui/controls/Ratio.h"
 #include "ui/controls/RatioFine.h"
+#include "ui/controls/RatioGlyphs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -323,6 +325,33 @@ TEST(RatioControls, TheGlyphsSitAtTheirStatedPlaces)
         if (c.coarse == 1.0f)
             EXPECT_EQ(renderOnBackground(ratio).getPixelAt(38, 30).getARGB(), TambColor::bright.getARGB())
                 << "the stem of the wide 1 in Bright";
+    }
+}
+
+TEST(RatioControls, TheTwosPeakAtTheirStatedPlaces)
+{
+    // The highest point of a glyph's outline as it is stroked.
+    auto peak = [](const juce::Path& glyph)
+    {
+        juce::Point<float> top(0.0f, std::numeric_limits<float>::max());
+        for (juce::PathFlatteningIterator it(glyph); it.next();)
+            for (const juce::Point<float> point : {juce::Point<float>(it.x1, it.y1), juce::Point<float>(it.x2, it.y2)})
+                if (point.y < top.y)
+                    top = point;
+        return top;
+    };
+    const struct
+    {
+        const char* set;
+        juce::Path two;
+        float peakX;
+    } cases[] = {{"narrow", RatioGlyphs::makeNarrowDigits()[2], 13.0f},
+                 {"wide", RatioGlyphs::makeWideDigits()[2], 15.0f}};
+    for (const auto& c : cases)
+    {
+        const auto top = peak(c.two);
+        EXPECT_NEAR(top.x, c.peakX, 1.0e-4f) << c.set;
+        EXPECT_NEAR(top.y, 1.0f, 1.0e-4f) << c.set;
     }
 }
 

@@ -50,10 +50,12 @@ juce::Path two(const Box& b)
 {
     const float base = b.narrow ? 25.0f : 30.0f;
     const float foot = b.narrow ? 49.0f : 50.0f;
+    // The narrow 2 peaks at 13, half a unit right of the centre the other narrow digits share.
+    const float peak = b.narrow ? 13.0f : b.c;
     juce::Path p;
     p.startNewSubPath(1.0f, 14.0f);
-    quarter(p, 1.0f, 14.0f, b.c, 1.0f, false);
-    quarter(p, b.c, 1.0f, b.r, 14.0f, true);
+    quarter(p, 1.0f, 14.0f, peak, 1.0f, false);
+    quarter(p, peak, 1.0f, b.r, 14.0f, true);
     p.cubicTo(b.r, 27.0f, 1.0f, 36.0f, 1.0f, foot);
     p.lineTo(1.0f, 53.0f);
     p.lineTo(base, 53.0f);
