@@ -115,7 +115,7 @@ TEST(Randomize, InternalValuesNeverChange)
     EXPECT_EQ(rig->getParameterValue(ParamIndex::PLUGIN_VERSION), 0.0f);
 }
 
-TEST(Randomize, EachRandomisedHostParameterIsOneGestureAndASkipIsNone)
+TEST(Randomize, EachRandomisedValueAndEachResetOfASkippedRuleIsOneGesture)
 {
     StateRig rig;
     auto* parameter = rig->getParameter(ParamIndex::MOD_LEVEL);
@@ -130,8 +130,10 @@ TEST(Randomize, EachRandomisedHostParameterIsOneGestureAndASkipIsNone)
     rig->setParameterValue(ParamIndex::MOD_LEVEL, 70.0f);
     counter = {};
     rig->randomizeParameter({ParamIndex::MOD_LEVEL, -1.0f, 0.5f, 1.0f, true});
-    EXPECT_EQ(counter.begins + counter.ends, 0);
-    EXPECT_EQ(counter.values, 1); // the reset to the default
+    // The reset to the default comes from a press on the side bar: the host hears it in a gesture.
+    EXPECT_EQ(counter.begins, 1);
+    EXPECT_EQ(counter.values, 1);
+    EXPECT_EQ(counter.ends, 1);
     EXPECT_EQ(rig->getParameterValue(ParamIndex::MOD_LEVEL), 0.0f);
     parameter->removeListener(&counter);
 }
