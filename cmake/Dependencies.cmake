@@ -44,13 +44,16 @@ else()
   set(KELTO_JUCE_IS_DEBIAN_TREE OFF)
 endif()
 
-# The sanitizer build instruments the project's own code; JUCE's module sources are built
-# without instrumentation, which keeps that build fast (the interceptors still see every
-# allocation).
-function(kelto_uninstrument_juce_sources)
+# The sanitizer build instruments JUCE's module sources too: a fault in the project's use of JUCE,
+# such as a callback that frees what JUCE is still iterating over, is read inside JUCE's code.
+# One check stays off in one file: JUCE 8.0.6's VST3 wrapper indexes its MIDI controller table
+# with the host's controller number unchecked (getMidiControllerAssignment), and Steinberg's
+# validator asks for number 130, one past the table, on purpose. That read lands inside the same
+# object, where AddressSanitizer, still on for the file, cannot see it.
+function(kelto_sanitize_juce_sources)
   if(NOT KELTO_SANITIZE)
     return()
   endif()
-  file(GLOB _sources "${KELTO_JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
-  set_source_files_properties(${_sources} TARGET_DIRECTORY ${ARGN} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+  set_source_files_properties("${KELTO_JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+    TARGET_DIRECTORY ${ARGN} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=bounds")
 endfunction()

@@ -85,7 +85,7 @@ target_link_libraries(KeltoQuon
 
 target_compile_options(KeltoQuon PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wshadow -Wno-float-equal>)
 
-kelto_uninstrument_juce_sources(KeltoQuon)
+kelto_sanitize_juce_sources(KeltoQuon)
 
 # Test executables link KeltoQuon and need the same JUCE headers and settings it was built with.
 add_library(kelto_plugin_code INTERFACE)

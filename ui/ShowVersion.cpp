@@ -47,9 +47,9 @@ void ShowVersion::fadeEnded()
         return;
     finished = true;
     stopTimer();
-    // The updater is inside its update loop here: take the fade off it now, and drop the
-    // frame callback itself once the loop has returned.
-    updater->removeAnimator(fadeAnimation_);
+    // This runs inside the updater's update loop, which still holds the fade's entry: the
+    // finished fade stays registered (it only reports idle) until the updater goes, once the
+    // loop has returned.
     juce::MessageManager::callAsync(
         [self = juce::Component::SafePointer<ShowVersion>(this)]
         {

@@ -14,7 +14,7 @@ target_link_libraries(kelto_host_test PRIVATE
   juce::juce_recommended_config_flags
   GTest::gtest)
 add_dependencies(kelto_host_test KeltoQuon_VST3)
-kelto_uninstrument_juce_sources(kelto_host_test)
+kelto_sanitize_juce_sources(kelto_host_test)
 
 set(_kelto_bundle "$<GENEX_EVAL:$<TARGET_PROPERTY:KeltoQuon_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 # Plug-in instances write their settings file into the per-user folder: keep it out of the real one.

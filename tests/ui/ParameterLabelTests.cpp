@@ -252,8 +252,8 @@ TEST(ParameterLabel, TheColourValueRecolorsTheTextAndTheSharedLookAndFeelOnTheNe
     const auto savedHighlight = shared.findColour(juce::TextEditor::highlightColourId);
     const auto savedCaret = shared.findColour(juce::CaretComponent::caretColourId);
     {
+        juce::Value colour; // outlives the label that listens to it, as a control's own does
         LabelRig r;
-        juce::Value colour;
         r.label.setColorValue(colour);
         colour = juce::String("ffd2bcd8");
         EXPECT_EQ(r.label.getTextColor(), TambColor::bright); // not yet: the value notifies asynchronously

@@ -17,6 +17,12 @@ struct ToggleCase
     std::function<std::unique_ptr<Button>(StateManager&, ParameterIndex, int, int)> make;
 };
 
+// Without it gtest prints the case byte by byte, padding included.
+void PrintTo(const ToggleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 template <typename T> std::unique_ptr<Button> makeToggle(StateManager& s, ParameterIndex i, int w, int h)
 {
     return std::make_unique<T>(s, i, w, h);
