@@ -314,6 +314,16 @@ void StateManager::parameterChanged(const juce::String& parameterID, float)
     pending.compare_exchange_strong(expected, changeSequence.fetch_add(1) + 1);
 }
 
+bool StateManager::hasUndeliveredChanges() const noexcept
+{
+    if (!isTimerRunning())
+        return false;
+    for (const auto& change : pendingChange)
+        if (change.load() != 0)
+            return true;
+    return false;
+}
+
 void StateManager::timerCallback()
 {
     if (!deliverPendingChanges())

@@ -57,6 +57,8 @@ public:
     void removeListener(ParameterListener* listener);
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     bool isNotificationTimerRunning() const noexcept { return isTimerRunning(); }
+    // True while a change waits for the timer to tell the listeners.
+    bool hasUndeliveredChanges() const noexcept;
 
     // The STATE document. Loading takes only what is present and sound in the document; the rest
     // keeps its current value. Returns false (changing nothing) for a null or foreign document.

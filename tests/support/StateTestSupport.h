@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,11 +39,25 @@ public:
 // processor's destructor does first.
 struct StateRig
 {
+    StateRig() { live().push_back(this); }
+    ~StateRig() { live().erase(std::find(live().begin(), live().end(), this)); }
+
     BareProcessor processor;
     std::unique_ptr<StateManager> state = std::make_unique<StateManager>(processor);
 
     StateManager& operator*() { return *state; }
     StateManager* operator->() { return state.get(); }
+
+    static std::vector<StateRig*>& live()
+    {
+        static std::vector<StateRig*> rigs;
+        return rigs;
+    }
+    static bool anyUndelivered()
+    {
+        return std::any_of(live().begin(), live().end(),
+                           [](const StateRig* r) { return r->state != nullptr && r->state->hasUndeliveredChanges(); });
+    }
 };
 
 inline int indexOfName(const juce::String& name)
@@ -81,6 +96,9 @@ public:
 inline void deliverNotifications()
 {
     pumpMessages(5 * StateManager::notificationIntervalMs + 20);
+    // On a loaded machine the timer may be late: wait for it, within reason.
+    for (int waited = 0; waited < 2000 && StateRig::anyUndelivered(); waited += 10)
+        pumpMessages(10);
 }
 
 inline void setAllHostParametersTo(StateManager& state, float normalized)
