@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ using PressPoint = std::function<Point(juce::Component&)>;
 // One control of the window: how to find it, where a press grabs it, what it edits.
 struct ControlEntry
 {
-    const char* name;
+    std::string name;
     Find find;
     PressPoint press;
     std::vector<ParameterIndex> drives;
@@ -72,55 +73,50 @@ std::vector<ParameterIndex> randomisedBy(unsigned char operatorSlot)
     return indices;
 }
 
+// An envelope editor's three handles: attack, the knee (decay and sustain) and release.
+template <auto member>
+void addEnvelope(std::vector<ControlEntry>& rows, const std::string& name, std::array<ParameterIndex, 4> stages)
+{
+    using EnvelopeShape::ATTACK, EnvelopeShape::DECAY, EnvelopeShape::RELEASE;
+    const Point attackBand{30, 78}, decayBand{95, 78}, sustainBand{161, 78}, releaseBand{230, 78};
+    rows.push_back({name + " attack", onPanel<member>, stage(ATTACK), {stages[0]}, {attackBand}});
+    rows.push_back({name + " knee", onPanel<member>, stage(DECAY), {stages[1], stages[2]}, {decayBand, sustainBand}});
+    rows.push_back({name + " release", onPanel<member>, stage(RELEASE), {stages[3]}, {releaseBand}});
+}
+
 const std::vector<ControlEntry>& controls()
 {
     using namespace ParamIndex;
-    using EnvelopeShape::ATTACK, EnvelopeShape::DECAY, EnvelopeShape::RELEASE;
     const Point dialBand{38, 78};
-    const Point attackBand{30, 78}, decayBand{95, 78}, sustainBand{161, 78}, releaseBand{230, 78};
-    static const std::vector<ControlEntry> all{
-        {"OP 2 level dial", onPanel<&ViewFM::modLevel>, at(38, 30), {MOD_LEVEL}, {dialBand}},
-        {"OP 2 feedback dial", onPanel<&ViewFM::modFeedback>, at(38, 30), {MOD_FBK}, {dialBand}},
-        {"filter mix dial", onPanel<&ViewFM::filterForm>, at(38, 30), {SVF_MIX}, {dialBand}},
-        {"filter envelope depth dial", onPanel<&ViewFM::filterEnvDepth>, at(38, 30), {ENV_SVF_DEPTH}, {dialBand}},
-        {"OP 2 phase offset", onPanel<&ViewFM::modPhase>, centre(), {MOD_OFFSET}},
-        {"OP 1 phase offset", onPanel<&ViewFM::carPhase>, centre(), {CAR_OFFSET}},
-        {"OP 2 phase reset switch", onPanel<&ViewFM::modSync>, centre(), {MOD_RESET}},
-        {"OP 1 phase reset switch", onPanel<&ViewFM::carSync>, centre(), {CAR_RESET}},
-        {"filter switch", onPanel<&ViewFM::filterBypass>, centre(), {SVF_ACTIVE}},
-        {"filter key tracking switch", onPanel<&ViewFM::filterKeytrack>, centre(), {SVF_KEYTRACK}},
-        {"filter pad", onPanel<&ViewFM::filterPlot>, at(122, 30), {CUTOFF, RESONANCE}, {{30, 78}, {214, 78}}},
-        {"OP 2 envelope attack", onPanel<&ViewFM::modEnvelope>, stage(ATTACK), {ATK_MOD}, {attackBand}},
-        {"OP 2 envelope knee",
-         onPanel<&ViewFM::modEnvelope>,
-         stage(DECAY),
-         {DEC_MOD, SUS_MOD},
-         {decayBand, sustainBand}},
-        {"OP 2 envelope release", onPanel<&ViewFM::modEnvelope>, stage(RELEASE), {REL_MOD}, {releaseBand}},
-        {"OP 1 envelope attack", onPanel<&ViewFM::carEnvelope>, stage(ATTACK), {ATK_CAR}, {attackBand}},
-        {"OP 1 envelope knee",
-         onPanel<&ViewFM::carEnvelope>,
-         stage(DECAY),
-         {DEC_CAR, SUS_CAR},
-         {decayBand, sustainBand}},
-        {"OP 1 envelope release", onPanel<&ViewFM::carEnvelope>, stage(RELEASE), {REL_CAR}, {releaseBand}},
-        {"filter envelope attack", onPanel<&ViewFM::filterEnvelope>, stage(ATTACK), {ATK_SVF}, {attackBand}},
-        {"filter envelope knee",
-         onPanel<&ViewFM::filterEnvelope>,
-         stage(DECAY),
-         {DEC_SVF, SUS_SVF},
-         {decayBand, sustainBand}},
-        {"filter envelope release", onPanel<&ViewFM::filterEnvelope>, stage(RELEASE), {REL_SVF}, {releaseBand}},
-        {"ratio", onPanel<&ViewFM::modRatio>, at(38, 30), {MOD_COARSE, MOD_FINE}},
-        {"ratio fine read-out", onPanel<&ViewFM::modRatioFine>, centre(), {MOD_FINE}},
-        {"voice count", onBottomRow<0>, centre(), {VOICE_COUNT}},
-        {"unison", onBottomRow<1>, centre(), {UNISON_AMOUNT}},
-        {"glide", onBottomRow<2>, centre(), {GLIDE_TIME}},
-        {"stereo width", onBottomRow<3>, centre(), {CHORUS_DEPTH}},
-        {"distortion", onBottomRow<4>, centre(), {DIST_AMOUNT}},
-        {"main volume", onBottomRow<5>, centre(), {MAIN_VOLUME}},
-        {"OP 2 side bar die", onPanel<&ViewFM::modSidebar>, at(13, 15), randomisedBy(0), {}, true},
-    };
+    static const std::vector<ControlEntry> all = [&]
+    {
+        std::vector<ControlEntry> rows{
+            {"OP 2 level dial", onPanel<&ViewFM::modLevel>, at(38, 30), {MOD_LEVEL}, {dialBand}},
+            {"OP 2 feedback dial", onPanel<&ViewFM::modFeedback>, at(38, 30), {MOD_FBK}, {dialBand}},
+            {"filter mix dial", onPanel<&ViewFM::filterForm>, at(38, 30), {SVF_MIX}, {dialBand}},
+            {"filter envelope depth dial", onPanel<&ViewFM::filterEnvDepth>, at(38, 30), {ENV_SVF_DEPTH}, {dialBand}},
+            {"OP 2 phase offset", onPanel<&ViewFM::modPhase>, centre(), {MOD_OFFSET}},
+            {"OP 1 phase offset", onPanel<&ViewFM::carPhase>, centre(), {CAR_OFFSET}},
+            {"OP 2 phase reset switch", onPanel<&ViewFM::modSync>, centre(), {MOD_RESET}},
+            {"OP 1 phase reset switch", onPanel<&ViewFM::carSync>, centre(), {CAR_RESET}},
+            {"filter switch", onPanel<&ViewFM::filterBypass>, centre(), {SVF_ACTIVE}},
+            {"filter key tracking switch", onPanel<&ViewFM::filterKeytrack>, centre(), {SVF_KEYTRACK}},
+            {"filter pad", onPanel<&ViewFM::filterPlot>, at(122, 30), {CUTOFF, RESONANCE}, {{30, 78}, {214, 78}}},
+            {"ratio", onPanel<&ViewFM::modRatio>, at(38, 30), {MOD_COARSE, MOD_FINE}},
+            {"ratio fine read-out", onPanel<&ViewFM::modRatioFine>, centre(), {MOD_FINE}},
+            {"voice count", onBottomRow<0>, centre(), {VOICE_COUNT}},
+            {"unison", onBottomRow<1>, centre(), {UNISON_AMOUNT}},
+            {"glide", onBottomRow<2>, centre(), {GLIDE_TIME}},
+            {"stereo width", onBottomRow<3>, centre(), {CHORUS_DEPTH}},
+            {"distortion", onBottomRow<4>, centre(), {DIST_AMOUNT}},
+            {"main volume", onBottomRow<5>, centre(), {MAIN_VOLUME}},
+            {"OP 2 side bar die", onPanel<&ViewFM::modSidebar>, at(13, 15), randomisedBy(0), {}, true},
+        };
+        addEnvelope<&ViewFM::modEnvelope>(rows, "OP 2 envelope", {ATK_MOD, DEC_MOD, SUS_MOD, REL_MOD});
+        addEnvelope<&ViewFM::carEnvelope>(rows, "OP 1 envelope", {ATK_CAR, DEC_CAR, SUS_CAR, REL_CAR});
+        addEnvelope<&ViewFM::filterEnvelope>(rows, "filter envelope", {ATK_SVF, DEC_SVF, SUS_SVF, REL_SVF});
+        return rows;
+    }();
     return all;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,43 +22,29 @@ struct Typed
     std::function<ParameterLabel&(juce::Component&)> label;
 };
 
+// A control of type T made with these arguments after the state manager, placed in its window.
+template <typename T, typename... Args> auto placed(Args... args)
+{
+    return [=](StateManager& s)
+    {
+        auto control = std::make_unique<T>(s, args...);
+        control->setPosition(20, 20);
+        return std::unique_ptr<juce::Component>(std::move(control));
+    };
+}
+
 const std::vector<Typed>& typedControls()
 {
+    static const std::array<unsigned char, 4> carrier{ParamIndex::ATK_CAR, ParamIndex::DEC_CAR, ParamIndex::SUS_CAR,
+                                                      ParamIndex::REL_CAR};
     static const std::vector<Typed> all{
-        {"dial", ParamIndex::MOD_LEVEL,
-         [](StateManager& s)
-         {
-             auto d = std::make_unique<ModLevel>(s, ParamIndex::MOD_LEVEL);
-             d->setPosition(20, 20);
-             return std::unique_ptr<juce::Component>(std::move(d));
-         },
+        {"dial", ParamIndex::MOD_LEVEL, placed<ModLevel>(ParamIndex::MOD_LEVEL),
          [](juce::Component& c) -> ParameterLabel& { return dynamic_cast<Dial&>(c).getLabel(); }},
-        {"pad, cutoff", ParamIndex::CUTOFF,
-         [](StateManager& s)
-         {
-             auto p = std::make_unique<SvfPlot>(s);
-             p->setPosition(20, 20);
-             return std::unique_ptr<juce::Component>(std::move(p));
-         },
+        {"pad, cutoff", ParamIndex::CUTOFF, placed<SvfPlot>(),
          [](juce::Component& c) -> ParameterLabel& { return dynamic_cast<XYControl&>(c).getXLabel(); }},
-        {"pad, resonance", ParamIndex::RESONANCE,
-         [](StateManager& s)
-         {
-             auto p = std::make_unique<SvfPlot>(s);
-             p->setPosition(20, 20);
-             return std::unique_ptr<juce::Component>(std::move(p));
-         },
+        {"pad, resonance", ParamIndex::RESONANCE, placed<SvfPlot>(),
          [](juce::Component& c) -> ParameterLabel& { return dynamic_cast<XYControl&>(c).getYLabel(); }},
-        {"envelope, sustain", ParamIndex::SUS_CAR,
-         [](StateManager& s)
-         {
-             auto e = std::make_unique<ADSR>(s,
-                                             std::array<unsigned char, 4>{ParamIndex::ATK_CAR, ParamIndex::DEC_CAR,
-                                                                          ParamIndex::SUS_CAR, ParamIndex::REL_CAR},
-                                             TambColor::BRIGHT, false);
-             e->setPosition(20, 20);
-             return std::unique_ptr<juce::Component>(std::move(e));
-         },
+        {"envelope, sustain", ParamIndex::SUS_CAR, placed<ADSR>(carrier, TambColor::BRIGHT, false),
          [](juce::Component& c) -> ParameterLabel& { return dynamic_cast<ADSR&>(c).getLabel(2); }},
     };
     return all;
