@@ -561,11 +561,7 @@ void StateManager::randomizeParameter(const RandomizeRule& rule)
     const float before = parameter->getValue();
     beginParameterGesture(index);
     // The host hears the step that the parameter keeps, never a value between steps.
-    const auto& range = PARAMETER_SPECS[index].range;
-    float normalized = juce::jlimit(0.0f, 1.0f, t);
-    if (range.interval > 0.0f)
-        normalized = range.convertTo0to1(range.snapToLegalValue(range.convertFrom0to1(normalized)));
-    parameter->setValueNotifyingHost(normalized);
+    parameter->setValueNotifyingHost(legalNormalized(PARAMETER_SPECS[index], t));
     endParameterGesture(index);
     if (!juce::exactlyEqual(parameter->getValue(), before))
         markPresetModified(index);

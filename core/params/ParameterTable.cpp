@@ -141,3 +141,12 @@ float parameterTextToValue(const ParameterSpec& spec, const juce::String& text)
         return 0.0f;
     return static_cast<float>(value);
 }
+
+float legalNormalized(const ParameterSpec& spec, float normalized)
+{
+    const auto& range = spec.range;
+    const float clamped = juce::jlimit(0.0f, 1.0f, normalized);
+    if (range.interval <= 0.0f)
+        return clamped;
+    return range.convertTo0to1(range.snapToLegalValue(range.convertFrom0to1(clamped)));
+}

@@ -34,6 +34,10 @@ extern const ParameterSpec PARAMETER_SPECS[NUM_PARAMETERS];
 // number (or the step's label) followed by a blank and the unit, cut to maximumLength.
 juce::String parameterValueToText(const ParameterSpec& spec, float value, int maximumLength);
 
+// A normalised value clamped to 0..1 and, for a stepped parameter, moved onto its nearest step:
+// the value the parameter keeps and the host should hear.
+float legalNormalized(const ParameterSpec& spec, float normalized);
+
 // Reverse of parameterValueToText: a label gives its index, otherwise the leading number
 // ("C" locale); a text without a finite number gives 0.
 float parameterTextToValue(const ParameterSpec& spec, const juce::String& text);

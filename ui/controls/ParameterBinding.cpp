@@ -26,11 +26,7 @@ float ParameterBinding::normalized() const
 
 float ParameterBinding::legalNormalized(float value) const
 {
-    const auto& range = parameterSpec.range;
-    const float clamped = juce::jlimit(0.0f, 1.0f, value);
-    if (!isStepped())
-        return clamped;
-    return range.convertTo0to1(range.snapToLegalValue(range.convertFrom0to1(clamped)));
+    return ::legalNormalized(parameterSpec, value);
 }
 
 void ParameterBinding::beginGesture()
@@ -99,7 +95,7 @@ PointerHold::~PointerHold()
         source->enableUnboundedMouseMovement(false);
 }
 
-bool PointerHold::press(const juce::MouseEvent& e)
+void PointerHold::press(const juce::MouseEvent& e)
 {
     source = e.source;
     source->enableUnboundedMouseMovement(true);
@@ -108,7 +104,6 @@ bool PointerHold::press(const juce::MouseEvent& e)
                   sinceRelease <= juce::MouseEvent::getDoubleClickTimeout() &&
                   e.getScreenPosition().toFloat().getDistanceFrom(returnedTo) <= doubleClickDistance;
     movedAway = false;
-    return secondClick;
 }
 
 bool PointerHold::release(const juce::Component& control, const juce::MouseEvent& e, const ReturnPoint& returnPoint)
@@ -125,11 +120,6 @@ bool PointerHold::release(const juce::Component& control, const juce::MouseEvent
     // After a second click the pair is complete: a third press starts a new one.
     movedAway = !secondClick && pressedAt.getDistanceFrom(returnedTo) > doubleClickDistance;
     return true;
-}
-
-bool PointerHold::releaseAtPress(const juce::Component& control, const juce::MouseEvent& e)
-{
-    return release(control, e, [&e](juce::Point<float>) { return e.mouseDownPosition; });
 }
 
 //==============================================================================

@@ -34,7 +34,6 @@ public:
     // Ends the gesture only if this binding opened it: a release whose press went elsewhere
     // ends nothing.
     void endGesture();
-    bool isInGesture() const noexcept { return gestureOpen; }
 
     void setNormalized(float normalized);
     void setPlain(float plain);
@@ -64,19 +63,16 @@ public:
     // A control destroyed while held (the window closed during a drag) shows the pointer again.
     ~PointerHold();
 
-    // Returns true when this press is the second click of a double click that the platform
-    // missed because the pointer was moved between the clicks.
-    bool press(const juce::MouseEvent& e);
+    void press(const juce::MouseEvent& e);
     // Shows the pointer again at the return point, in the control's coordinates, which the
     // control works out from where the pointer stands once it is bounded again. Returns false,
     // doing nothing, for a release whose press this control never saw (a press made in a window
     // that has closed since).
     using ReturnPoint = std::function<juce::Point<float>(juce::Point<float> pointer)>;
     bool release(const juce::Component& control, const juce::MouseEvent& e, const ReturnPoint& returnPoint);
-    // As release, at the place where the press began.
-    bool releaseAtPress(const juce::Component& control, const juce::MouseEvent& e);
     bool isHolding() const noexcept { return source.has_value(); }
-    // True from a press that press() took for a second click until the next press.
+    // True from a press that completes a double click the platform missed, because the pointer
+    // was moved between the clicks, until the next press.
     bool isSecondClick() const noexcept { return secondClick; }
 
 private:

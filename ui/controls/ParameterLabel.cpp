@@ -6,8 +6,7 @@
 const juce::String ParameterLabel::allowedCharacters{"0123456789.-+"};
 
 ParameterLabel::ParameterLabel(bool& hoveredFlag, StateManager& state, ParameterIndex index)
-    : parameterIndex(index), stateManager(state), binding(state, index), textColor(TambColor::bright),
-      ownerHovered(hoveredFlag)
+    : stateManager(state), binding(state, index), textColor(TambColor::bright), ownerHovered(hoveredFlag)
 {
     editor.setMultiLine(false);
     editor.setReturnKeyStartsNewLine(false);
@@ -35,7 +34,7 @@ ParameterLabel::ParameterLabel(bool& hoveredFlag, StateManager& state, Parameter
     addAndMakeVisible(editor);
     editor.addListener(this);
 
-    text = stateManager.getParameterText(parameterIndex, maxLength);
+    text = stateManager.getParameterText(binding.index(), maxLength);
     editor.setText(text, false);
     editor.setVisible(false);
 }
@@ -63,7 +62,7 @@ void ParameterLabel::showText(const juce::String& newText, bool notify)
 
 void ParameterLabel::refreshText()
 {
-    text = stateManager.getParameterText(parameterIndex, maxLength);
+    text = stateManager.getParameterText(binding.index(), maxLength);
     // A notification must not wipe out what the user is typing; Escape shows the fresh text.
     if (!isTyping())
         showText(text, false);
@@ -164,7 +163,7 @@ void ParameterLabel::commit()
     call(onBeforeValueEntered);
     const auto typed = static_cast<float>(editor.getText().getDoubleValue());
     binding.setPlain(typed);
-    text = stateManager.getParameterText(parameterIndex, maxLength);
+    text = stateManager.getParameterText(binding.index(), maxLength);
     showText(text, true);
     call(onValueEntered);
 }

@@ -66,7 +66,6 @@ private:
     }
 
     juce::TextEditor editor;
-    const ParameterIndex parameterIndex;
     StateManager& stateManager;
     // A typed value reaches the host as one short gesture of its own.
     ParameterBinding binding;

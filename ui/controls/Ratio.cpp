@@ -15,10 +15,10 @@ constexpr float finePerWheelUnit = 0.5f;
 // The host snaps a stepped parameter, so the notification of the control's own edit brings
 // back the step, not the value sent. Throwing the unsnapped remainder away would make a slow
 // drag step about twice as fast: keep the cache while it still stands for the stored value.
-float cachedUnlessChanged(float cached, float stored, const juce::NormalisableRange<float>& range)
+float cachedUnlessChanged(float cached, const ParameterBinding& binding)
 {
-    const float snapped = range.convertTo0to1(range.snapToLegalValue(range.convertFrom0to1(cached)));
-    return std::abs(snapped - stored) <= 1.0e-6f ? cached : stored;
+    const float stored = binding.normalized();
+    return std::abs(binding.legalNormalized(cached) - stored) <= 1.0e-6f ? cached : stored;
 }
 } // namespace
 
@@ -111,8 +111,8 @@ void Ratio::parameterChanged(const juce::String& parameterID)
 {
     if (parameterID != coarseSpec.name && parameterID != fineSpec.name)
         return;
-    coarseValue = cachedUnlessChanged(coarseValue, coarse.normalized(), coarseSpec.range);
-    fineValue = cachedUnlessChanged(fineValue, fine.normalized(), fineSpec.range);
+    coarseValue = cachedUnlessChanged(coarseValue, coarse);
+    fineValue = cachedUnlessChanged(fineValue, fine);
     repaint();
 }
 
